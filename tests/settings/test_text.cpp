@@ -1,0 +1,70 @@
+#include "settings/text.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(Fields, GetFieldAndSplitFirst) {
+    struct Case { std::string text; int n; std::string want; };
+    const Case cases[] = {
+        {"a;;c", 2, " "}, {"a;b", 2, "b"}, {"a;b", 3, ""}, {"a;b", 0, ""}, {"a;b", -1, ""},
+        {";b", 1, " "},   {"a;b;", 3, ""}, {"a;b;c", 2, "b"}, {"x", 1, "x"}, {"", 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetField(c.text, c.n), c.want) << c.text << " #" << c.n;
+
+    std::string text = ";b", field = "old";
+    SplitFirst(text, field);
+    EXPECT_EQ(field, "");
+    EXPECT_EQ(text, "b");
+    SplitFirst(text, field);
+    EXPECT_EQ(field, "b");
+    EXPECT_EQ(text, "");
+}
+
+TEST(Fields, SeparatorGuardRestoresOnThrow) {
+    ASSERT_EQ(FieldSep(), ';');
+    try {
+        FieldSepGuard g('.');
+        EXPECT_EQ(GetField("4.5.0.12", 2), "5");
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(FieldSep(), ';');
+}
+
+TEST(Text, ReplaceAll) {
+    struct Case { std::string text, from, to, want; };
+    const Case cases[] = {
+        {"a\r\n\r\nb", "\r\n", "", "ab"},
+        {"aaaa", "aa", "a", "a"},         // replacements form new occurrences
+        {"a<br>b<br>", "<br>", "\r\n", "a\r\nb\r\n"},
+        {"x<BR>", "<br>", "\r\n", "x<BR>"},
+        {"abab", "ab", "xaby", "xabyxaby"}, // new text holds the old: once each, ends
+        {"", "a", "b", ""},
+        {"abc", "", "x", "abc"},
+    };
+    for (auto c : cases) {
+        ReplaceAll(c.text, c.from, c.to);
+        EXPECT_EQ(c.text, c.want);
+    }
+}
+
+TEST(Text, TrimsAndBackslash) {
+    EXPECT_EQ(TrimBlanks("    "), "");
+    EXPECT_EQ(TrimBlanks(" a b "), "a b");
+    EXPECT_EQ(TrimBlanks("\ta "), "\ta");
+    EXPECT_EQ(TrimLeadingBlanks(" "), " ");
+    EXPECT_EQ(TrimTrailingBlanks(" "), "");
+    EXPECT_EQ(AddBackslash("/x"), "/x/");
+    EXPECT_EQ(AddBackslash("/x/"), "/x/");
+    EXPECT_EQ(AddBackslash(""), "");
+}
+
+TEST(Text, Hex) {
+    EXPECT_EQ(HexToInt("FF"), 255);
+    EXPECT_EQ(HexToInt("ff"), -17); // lower case counts as -1 per digit: (-1)*16 + -1
+    EXPECT_EQ(HexToInt("FFFFFFFF"), -1);
+    EXPECT_EQ(HexToBytes("41424"), std::string("AB"));
+    EXPECT_EQ(HexToByte("1FF"), 0xFF);
+}
