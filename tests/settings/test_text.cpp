@@ -68,3 +68,14 @@ TEST(Text, Hex) {
     EXPECT_EQ(HexToBytes("41424"), std::string("AB"));
     EXPECT_EQ(HexToByte("1FF"), 0xFF);
 }
+
+#include "settings/encoding.h"
+
+TEST(Encoding, DecodesWindows1252UnlessUtf8) {
+    EXPECT_EQ(DecodeHostText("\xF6" "ffnen"), "\xC3\xB6" "ffnen");       // ö in Windows-1252
+    EXPECT_EQ(DecodeHostText("\xC3\xB6" "ffnen"), "\xC3\xB6" "ffnen");   // already UTF-8
+    EXPECT_EQ(DecodeHostText("\x80"), "\xE2\x82\xAC");                   // euro sign
+    EXPECT_EQ(DecodeHostText("plain"), "plain");
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));                                // overlong '/'
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));                                // truncated
+}
