@@ -1,0 +1,232 @@
+#include "app/wizupdate.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/caller.h"
+#include "app/channels.h"
+#include "app/error_box.h"
+#include "app/page_rules.h"
+#include "app/version_key.h"
+#include "app/wizard_dialogs.h"
+#include "platform/process.h"
+#include "transfer/color_qt.h"
+#include "transfer/colors.h"
+#include "transfer/file_version.h"
+#include "ui_wizupdate.h"
+
+namespace vx {
+namespace {
+
+const char* const kUpdaterVersion = "1.26";
+const QColor kDarkGreen(0, 103, 48);
+
+void Fill(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TWizUpdate::TWizUpdate(QString programFolder, QString firstArgument, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::TWizUpdate>()),
+      programFolder_(std::move(programFolder)), firstArgument_(std::move(firstArgument)) {
+    ui->setupUi(this);
+    connect(ui->Notebook1, &QStackedWidget::currentChanged, this,
+            [this](int page) { RunGuarded([&] { Notebook1PageChanged(page); }); });
+    connect(ui->nextBtn, &QToolButton::clicked, this, [this] { RunGuarded([this] { nextBtnClick(); }); });
+    connect(ui->backbtn, &QToolButton::clicked, this, [this] { RunGuarded([this] { backbtnClick(); }); });
+    connect(ui->fertigbtn, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { fertigbtnClick(); }); });
+    connect(ui->cancelbtn, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { cancelbtnClick(); }); });
+    connect(ui->HelpBtn, &QToolButton::clicked, this, [this] { HelpBtnClick(); });
+    FormCreate();
+}
+
+TWizUpdate::~TWizUpdate() = default;
+
+void TWizUpdate::FormCreate() {
+    SetColorScheme("");
+    const ColorTable& colors = Colors();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    setFont(font);
+    setFixedSize(612, 377);
+    Fill(this, ToQColor(colors.WindowBackground));
+    Fill(ui->ControlPnl, ToQColor(colors.ButtonBar));
+    Fill(ui->DekoPnl, ToQColor(colors.DecorationStrip));
+    Fill(ui->Panel5, kDarkGreen);
+    Fill(ui->Panel4, Qt::white);
+    for (QLabel* sheet : {ui->Textfolie1, ui->Textfolie2, ui->Textfolie3, ui->Textfolie4,
+                          ui->Textfolie5, ui->Textfolie6, ui->Textfolie7, ui->Textfolie8})
+        Fill(sheet, ToQColor(colors.SheetBackground));
+
+    const QColor editGrey(238, 238, 238);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->VerEd, ui->aktver2ed, ui->updatefreied,
+                                                      ui->UpdateInfoMemo, ui->Statusline}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, editGrey);
+        w->setPalette(p);
+    }
+
+    QFont headFont = font;
+    headFont.setBold(true);
+    ui->HeaderPnl->setFont(headFont);
+    ui->SeitenPnl->setFont(headFont);
+    QFont updateFont(QStringLiteral("Arial"));
+    updateFont.setPixelSize(29);
+    updateFont.setBold(true);
+    ui->Textfolie10->setFont(updateFont);
+    ui->Textfolie10->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    QPalette green = ui->Textfolie10->palette();
+    green.setColor(QPalette::WindowText, kDarkGreen);
+    ui->Textfolie10->setPalette(green);
+    QFont versionFont(QStringLiteral("Arial"));
+    versionFont.setPixelSize(11);
+    ui->Label8->setFont(versionFont);
+    QPalette white = ui->Label8->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    ui->Label8->setPalette(white);
+
+    const QString picture = programFolder_ + QStringLiteral("/wizards.jpg");
+    if (QFile::exists(picture))
+        ui->AdvImage1->setPixmap(QPixmap(picture));
+
+    ui->Notebook1->setCurrentIndex(0);
+    SetPageState(0);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int outerWidth = 620;
+        move((screen->geometry().width() - outerWidth) / 2, 100);
+    }
+}
+
+void TWizUpdate::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    RunGuarded([this] { FormShow(); });
+}
+
+void TWizUpdate::FormShow() {
+    ui->paramlbl->setText(QString::fromStdString(CallerSuffix(firstArgument_.toStdString())));
+    ui->Label8->setText(QStringLiteral("Version ") + QString::fromLatin1(kUpdaterVersion));
+    WizardProxy = CurrentProxy();
+    LoadHostSettingsStep();
+    SetInstalledVersion(FileVersionText((programFolder_ + QStringLiteral("/vextorin4.exe")).toStdString()));
+    const int key = MinorVersionKey(InstalledVersion);
+    DownloadMode = 1;
+    PrimaryChannel = IsPrimaryChannel(key);
+    const Channel channel = PrimaryChannel ? vx::PrimaryChannel() : vx::AlternativeChannel();
+    ServerBaseUrl = channel.baseUrl;
+    ChannelPassword = channel.password;
+    GoToPage(0);
+}
+
+void TWizUpdate::LoadHostSettingsStep() {
+    // The host settings loader arrives with its own module; until then the proxy copy taken
+    // above stands.
+}
+
+void TWizUpdate::SetPageState(int page) {
+    const PageState s = PageStateFor(page);
+    ui->backbtn->setEnabled(s.back);
+    ui->nextBtn->setEnabled(s.next);
+    ui->fertigbtn->setEnabled(s.finish);
+    ui->HeaderPnl->setText(QString::fromUtf8(s.header));
+    ui->SeitenPnl->setText(QString::fromStdString(PageIndicator(page)));
+}
+
+void TWizUpdate::SetStatus(const QString& text, const QColor& /*color*/) {
+    ui->Statusline->setText(text);
+}
+
+void TWizUpdate::SetInstalledVersion(const std::string& version) {
+    InstalledVersion = version;
+    ui->VerEd->setText(QString::fromStdString(version));
+    ui->aktver2ed->setText(QString::fromStdString(version));
+}
+
+void TWizUpdate::MoveInfoControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->Label5, ui->aktver2ed, ui->UpdateInfoMemo,
+                                                      ui->Statusline, ui->Label6, ui->updatefreied}) {
+        const QPoint pos = w->pos();
+        w->setParent(ui->Panel19);
+        w->move(pos);
+        w->show();
+    }
+}
+
+int TWizUpdate::PageIndex() const { return ui->Notebook1->currentIndex(); }
+
+void TWizUpdate::GoToPage(int page) { ui->Notebook1->setCurrentIndex(page); }
+
+void TWizUpdate::Notebook1PageChanged(int page) {
+    SetPageState(page);
+    if (page == 1 && PrimaryChannel)
+        ShowUpdateInfoPrimary();
+    else if (page == 2)
+        RunDownload();
+    else if (page == 4 && !PrimaryChannel)
+        ShowUpdateInfoAlternative();
+}
+
+void TWizUpdate::nextBtnClick() {
+    const int page = PageIndex();
+    const int target = NextPage(page, PrimaryChannel);
+    if (target < 0)
+        return;
+    if (page == 0 && !PrimaryChannel)
+        MoveInfoControls();
+    GoToPage(target);
+}
+
+void TWizUpdate::backbtnClick() {
+    const int target = BackPage(PageIndex(), PrimaryChannel);
+    if (target >= 0)
+        GoToPage(target);
+    SetPageState(PageIndex());
+}
+
+bool TWizUpdate::RestartCaller() {
+    const CallerStart plan = PlanCallerStart(firstArgument_.toStdString());
+    if (!plan.startable)
+        return false;
+    if (platform::OpenFile(plan.program, plan.params)) {
+        platform::EndProcess();
+        return true;
+    }
+    WarnError(this, QStringLiteral("Es ist ein Fehler aufgetreten"));
+    return false;
+}
+
+void TWizUpdate::fertigbtnClick() {
+    switch (fertigTag_) {
+    case 2:
+        close();
+        return;
+    case 1:
+        if (!RestartCaller())
+            close();
+        return;
+    default:
+        fertigTag_ = 1;
+        ui->fertigbtn->setText(QStringLiteral("schließen"));
+    }
+}
+
+void TWizUpdate::cancelbtnClick() {
+    if (!RestartCaller())
+        close();
+}
+
+void TWizUpdate::HelpBtnClick() {
+    // There is no help file; the button stays hidden.
+}
+
+} // namespace vx

@@ -1,0 +1,73 @@
+#include "app/caller.h"
+#include "app/page_rules.h"
+#include "app/version_key.h"
+
+#include <gtest/gtest.h>
+
+#include "settings/text.h"
+
+using namespace vx;
+
+TEST(WizardRules, MinorVersionKey) {
+    struct Case { const char* version; int key; };
+    const Case cases[] = {
+        {"4.5.0.12", 500}, {"4.45.1.0", 450}, {"4.10.0.0", 100}, {"4.1234.0.0", 1234},
+        {"4.49.0.0", 490}, {"4.1000.0.0", 1000}, {"?", 0}, {"", 0}, {"4", 0},
+        {"4..0.0", 0}, // an empty field reads as one blank: " 00" -> 0
+        {"4.x.0.0", 0}, {"4. 5.0.0", 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MinorVersionKey(c.version), c.key) << c.version;
+    EXPECT_EQ(FieldSep(), ';');
+}
+
+TEST(WizardRules, PageStatesAndNavigation) {
+    struct Row { int page; bool back, next, finish; const char* header; const char* indicator; };
+    const Row rows[] = {
+        {0, false, true, false, "Aufgabe des Assistenten", "[1 von 4]"},
+        {1, false, true, true, "Update-Informationen", "[2 von 4]"},
+        {2, false, false, true, "Downloadfortschritt", "[3 von 4]"},
+        {3, true, false, false, "", "[4 von 4]"},
+        {4, false, true, true, "Update-Informationen", "[2 von 4]"},
+        {5, true, true, false, "Downloadfortschritt", "[6 von 4]"},
+        {6, false, false, true, "", "[7 von 4]"},
+        {7, false, false, true, "", "[8 von 4]"},
+    };
+    for (const auto& r : rows) {
+        const PageState s = PageStateFor(r.page);
+        EXPECT_EQ(s.back, r.back) << r.page;
+        EXPECT_EQ(s.next, r.next) << r.page;
+        EXPECT_EQ(s.finish, r.finish) << r.page;
+        EXPECT_STREQ(s.header, r.header);
+        EXPECT_EQ(PageIndicator(r.page), r.indicator);
+    }
+    EXPECT_EQ(NextPage(0, true), 1);
+    EXPECT_EQ(NextPage(0, false), 4);
+    for (int p : {2, 3, 6, 7})
+        EXPECT_EQ(NextPage(p, true), -1);
+    EXPECT_EQ(BackPage(0, true), -1);
+    EXPECT_EQ(BackPage(4, false), 0);
+    EXPECT_EQ(BackPage(1, true), 0);
+}
+
+TEST(WizardRules, CallerArgument) {
+    struct Case { const char* arg; bool startable; const char* program; const char* params; };
+    const Case cases[] = {
+        {"/opt/vx/vextorin4.exe", true, "/opt/vx/vextorin4.exe", ""},
+        {"/opt/vx/vextorin4.exe/abc", true, "/opt/vx/vextorin4.exe", "\"abc\""},
+        {"C:\\P\\host.exe/abc", true, "C:\\P\\host.exe", "\"abc\""},
+        {"/opt/x.exe.d/host.exe/a b", true, "/opt/x.exe.d/host.exe", "\"a b\""},
+        {"/opt/vx/vextorin4", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const CallerStart plan = PlanCallerStart(c.arg);
+        EXPECT_EQ(plan.startable, c.startable) << c.arg;
+        EXPECT_EQ(plan.program, c.program) << c.arg;
+        EXPECT_EQ(plan.params, c.params) << c.arg;
+    }
+    const std::string longSuffix(300, 'x');
+    EXPECT_EQ(PlanCallerStart("/a.exe/" + longSuffix).params.size(), 257u);
+    EXPECT_EQ(CallerSuffix("/a.exe/abc"), "abc");
+    EXPECT_EQ(CallerSuffix("/a.exe"), "/a.exe");
+}

@@ -1,0 +1,167 @@
+// Drives the real wizard window on the offscreen platform: channel choice from real program
+// files, the page and button states, the finish-button tags and the restart of the caller.
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/error_box.h"
+#include "app/wizupdate.h"
+#include "platform/pe_writer.h"
+#include "platform/process.h"
+#include "tests/app/wizard_fixture.h"
+
+using namespace vx;
+
+class WizardWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void channelFromProgramVersion_data();
+    void channelFromProgramVersion();
+    void pageZeroAndBack();
+    void finishRelabelsThenRestartsCaller();
+    void cancelStartsCallerWithQuotedArgument();
+    void argumentWithoutExeOnlyCloses();
+    void layoutColoursAndGeometry();
+
+  private:
+    WizardFixture fx;
+};
+
+void WizardWindowTest::init() { fx.Reset(); }
+void WizardWindowTest::cleanup() { fx.TearDown(); }
+
+void WizardWindowTest::channelFromProgramVersion_data() {
+    QTest::addColumn<QString>("version"); // "" = no version resource, "-" = no program file
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("infoPage");
+    QTest::newRow("4.5.0.12 primary") << "4.5.0.12" << "4.5.0.12" << 1;
+    QTest::newRow("4.49.0.0 alternative") << "4.49.0.0" << "4.49.0.0" << 4;
+    QTest::newRow("4.1000.0.0 primary") << "4.1000.0.0" << "4.1000.0.0" << 1;
+    QTest::newRow("no version resource") << "" << "?" << 4;
+    QTest::newRow("no program file") << "-" << "?" << 4;
+}
+
+void WizardWindowTest::channelFromProgramVersion() {
+    QFETCH(QString, version);
+    QFETCH(QString, shown);
+    QFETCH(int, infoPage);
+    fx.WriteHostProgram(version);
+    TWizUpdate& w = fx.Open("");
+    QCOMPARE(fx.Edit("VerEd")->text(), shown);
+    QCOMPARE(fx.Edit("aktver2ed")->text(), shown);
+    QCOMPARE(w.PageIndex(), 0);
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    QCOMPARE(w.PageIndex(), infoPage);
+    QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Update-Informationen"));
+    QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[2 von 4]"));
+    QVERIFY(fx.Button("nextBtn")->isEnabled());
+    QVERIFY(fx.Button("fertigbtn")->isEnabled());
+    QVERIFY(!fx.Button("backbtn")->isEnabled());
+    if (infoPage == 4) // the information controls moved onto the alternative page
+        QCOMPARE(fx.Edit("aktver2ed")->parentWidget()->objectName(), QStringLiteral("Panel19"));
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    QCOMPARE(w.PageIndex(), 2);
+    QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Downloadfortschritt"));
+    QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[3 von 4]"));
+    QVERIFY(!fx.Button("nextBtn")->isEnabled());
+    QVERIFY(!fx.Button("backbtn")->isEnabled());
+}
+
+void WizardWindowTest::pageZeroAndBack() {
+    fx.WriteHostProgram("4.5.0.12");
+    TWizUpdate& w = fx.Open("");
+    QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Aufgabe des Assistenten"));
+    QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[1 von 4]"));
+    QCOMPARE(fx.Label("Label8")->text(), QStringLiteral("Version 1.26"));
+    QVERIFY(!fx.Button("backbtn")->isEnabled());
+    QVERIFY(!fx.Button("fertigbtn")->isEnabled());
+    QVERIFY(fx.Button("cancelbtn")->isEnabled());
+    QVERIFY(!fx.Button("HelpBtn")->isVisible());
+    // Back on page 0 only re-applies page 0's states.
+    fx.Button("nextBtn")->setEnabled(false);
+    fx.Button("backbtn")->setEnabled(true);
+    QTest::mouseClick(fx.Button("backbtn"), Qt::LeftButton);
+    QCOMPARE(w.PageIndex(), 0);
+    QVERIFY(fx.Button("nextBtn")->isEnabled());
+    QVERIFY(!fx.Button("backbtn")->isEnabled());
+}
+
+void WizardWindowTest::finishRelabelsThenRestartsCaller() {
+    fx.WriteHostProgram("4.5.0.12");
+    const QString caller = fx.InstallCaller("vextorin4.exe");
+    TWizUpdate& w = fx.Open(caller);
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    QCOMPARE(w.PageIndex(), 1);
+    QTest::mouseClick(fx.Button("fertigbtn"), Qt::LeftButton);
+    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("schließen"));
+    QCOMPARE(w.FertigTag(), 1);
+    QVERIFY(fx.CallerRuns().isEmpty());
+    QVERIFY(w.isVisible());
+    QTest::mouseClick(fx.Button("fertigbtn"), Qt::LeftButton);
+    QTRY_COMPARE(fx.CallerRuns().size(), 1);
+    QCOMPARE(fx.CallerRuns().first(), QStringList{QStringLiteral("vextorin4.exe")});
+    QCOMPARE(fx.EndProcessCalls(), 1);
+}
+
+void WizardWindowTest::cancelStartsCallerWithQuotedArgument() {
+    fx.WriteHostProgram("4.5.0.12");
+    const QString caller = fx.InstallCaller("host.exe");
+    fx.Open(caller + QStringLiteral("/abc def"));
+    QCOMPARE(fx.Label("paramlbl")->text(), QStringLiteral("abc def"));
+    QTest::mouseClick(fx.Button("cancelbtn"), Qt::LeftButton);
+    QTRY_COMPARE(fx.CallerRuns().size(), 1);
+    QCOMPARE(fx.CallerRuns().first(), (QStringList{QStringLiteral("host.exe"), QStringLiteral("abc def")}));
+    QCOMPARE(fx.EndProcessCalls(), 1);
+
+    // Finish with the same argument starts the caller the same way.
+    fx.Reset();
+    fx.WriteHostProgram("4.5.0.12");
+    const QString caller2 = fx.InstallCaller("host.exe");
+    TWizUpdate& w = fx.Open(caller2 + QStringLiteral("/x"));
+    w.SetFertigTag(1);
+    fx.Button("fertigbtn")->setEnabled(true);
+    QTest::mouseClick(fx.Button("fertigbtn"), Qt::LeftButton);
+    QTRY_COMPARE(fx.CallerRuns().size(), 1);
+    QCOMPARE(fx.CallerRuns().first(), (QStringList{QStringLiteral("host.exe"), QStringLiteral("x")}));
+}
+
+void WizardWindowTest::argumentWithoutExeOnlyCloses() {
+    fx.WriteHostProgram("4.5.0.12");
+    const QString caller = fx.InstallCaller("host.bin");
+    TWizUpdate& w = fx.Open(caller);
+    QTest::mouseClick(fx.Button("cancelbtn"), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QTest::qWait(200);
+    QVERIFY(fx.CallerRuns().isEmpty());
+    QCOMPARE(fx.EndProcessCalls(), 0);
+}
+
+void WizardWindowTest::layoutColoursAndGeometry() {
+    fx.WriteHostProgram("4.5.0.12");
+    TWizUpdate& w = fx.Open("");
+    QCOMPARE(w.size(), QSize(612, 377));
+    struct Geo { const char* name; QRect rect; };
+    const Geo geos[] = {
+        {"cancelbtn", {4, 5, 101, 30}}, {"backbtn", {106, 5, 101, 30}},
+        {"nextBtn", {209, 5, 101, 30}}, {"fertigbtn", {312, 5, 101, 30}},
+        {"Notebook1", {149, 37, 463, 301}}, {"DekoPnl", {0, 0, 149, 377}},
+        {"VerEd", {148, 88, 180, 24}},
+    };
+    for (const auto& g : geos)
+        QCOMPARE(w.findChild<QWidget*>(g.name)->geometry(), g.rect);
+    const QImage shot = w.grab().toImage();
+    QCOMPARE(QColor(shot.pixel(150 + 460, 340 + 37)), QColor(208, 208, 208)); // button bar corner
+    QCOMPARE(QColor(shot.pixel(10, 300)), QColor(0, 103, 48));              // side strip green
+    QCOMPARE(QColor(shot.pixel(2, 2)), QColor(232, 232, 232));              // decoration border
+    QCOMPARE(QColor(shot.pixel(10, 130)), QColor(Qt::white));               // white "Update" panel
+}
+
+QTEST_MAIN(WizardWindowTest)
+#include "test_wizard_window.moc"

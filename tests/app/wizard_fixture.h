@@ -1,0 +1,101 @@
+#pragma once
+// A scratch host folder for the wizard tests: the host program as a real PE file, a caller
+// program (the record-args fixture under a chosen name) whose runs are read back, and the
+// seams for ending the process and the standard error box.
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/error_box.h"
+#include "app/wizupdate.h"
+#include "platform/pe_writer.h"
+#include "platform/process.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+struct WizardFixture {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<vx::TWizUpdate> wizard;
+    int endProcessCalls = 0;
+    QStringList errorBoxes;
+
+    void Reset() {
+        TearDown();
+        dir = std::make_unique<QTemporaryDir>();
+        endProcessCalls = 0;
+        errorBoxes.clear();
+        qputenv("VX_RECORD_FILE", Path("record.log").toLocal8Bit());
+        vx::platform::SetEndProcessHook([this] { ++endProcessCalls; });
+        vx::SetErrorBoxHook([this](const QString& text) { errorBoxes << text; });
+    }
+
+    void TearDown() {
+        wizard.reset();
+        vx::platform::SetEndProcessHook({});
+        vx::SetErrorBoxHook({});
+    }
+
+    QString Path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
+
+    // "" writes a program without version resource, "-" writes no program at all.
+    void WriteHostProgram(const QString& version) {
+        const std::string exe = Path(QStringLiteral("vextorin4.exe")).toStdString();
+        if (version == QLatin1String("-"))
+            return;
+        std::optional<vx::platform::FileVersion> v;
+        if (!version.isEmpty()) {
+            const QStringList parts = version.split(QLatin1Char('.'));
+            v = vx::platform::FileVersion{};
+            for (int i = 0; i < 4; ++i)
+                (*v)[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(parts.value(i).toUInt());
+        }
+        QVERIFY(vx::platform::WritePeFile(exe, v));
+    }
+
+    // Copies the record-args fixture into the host folder under `name`; returns its path.
+    QString InstallCaller(const QString& name) {
+        const QString target = Path(name);
+        QFile::remove(target);
+        if (!QFile::copy(QStringLiteral(VX_RECORD_ARGS), target))
+            qFatal("cannot copy the record-args fixture");
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+        return target;
+    }
+
+    // One entry per run of a recorded program: its name, then its arguments.
+    QList<QStringList> CallerRuns() const {
+        QFile f(Path(QStringLiteral("record.log")));
+        QList<QStringList> runs;
+        if (!f.open(QIODevice::ReadOnly))
+            return runs;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty())
+                runs << QString::fromUtf8(line).split(QLatin1Char('\t'));
+        return runs;
+    }
+
+    int EndProcessCalls() const { return endProcessCalls; }
+
+    vx::TWizUpdate& Open(const QString& firstArgument) {
+        wizard = std::make_unique<vx::TWizUpdate>(dir->path(), firstArgument);
+        wizard->show();
+        if (!QTest::qWaitForWindowExposed(wizard.get()))
+            qWarning("wizard window not exposed");
+        return *wizard;
+    }
+
+    template <class W> W* Find(const char* name) const {
+        W* w = wizard->findChild<W*>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+    QToolButton* Button(const char* name) const { return Find<QToolButton>(name); }
+    QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
+    QLabel* Label(const char* name) const { return Find<QLabel>(name); }
+};
