@@ -10,10 +10,11 @@ namespace vx::platform {
 // group, backslashes before a quote escape it).
 std::vector<std::string> SplitCommandLine(const std::string& params);
 
-// Starts `file` detached with `params` split as above. A regular file without any execute bit
-// that looks like a program (ELF, "#!" script, or a name ending in .exe/.sh) gets its owner
-// execute bit first; any other file is handed to xdg-open. True when the program was started
-// (the executable exists and the fork/exec succeeded).
+// Starts `file` detached (own session, never left as our child) with `params` split as above.
+// A regular file without execute permission that looks like a program (ELF, "#!" script, or a
+// name ending in .exe/.sh, any case) gets its owner execute bit first; any other file is handed
+// to xdg-open (found on PATH). True only when the exec of the program (or of xdg-open) really
+// succeeded: a missing file, a folder, or a file the system cannot execute gives false.
 bool OpenFile(const std::string& file, const std::string& params);
 
 // Ends the process at once (no destructors, no window closing). Tests replace it.

@@ -1,0 +1,219 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace vx::platform {
+
+namespace {
+
+std::function<void()>& EndProcessHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    if (s.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// A downloaded installer arrives without execute bits; these are the files we make runnable.
+bool LooksLikeProgram(const std::string& file) {
+    if (EndsWithNoCase(file, ".exe") || EndsWithNoCase(file, ".sh"))
+        return true;
+    char head[4] = {};
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
+           (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+std::string FindInPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    const std::string dirs = (path && *path) ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        // An empty entry means the current folder.
+        const std::string candidate =
+            (end == start ? std::string(".") : dirs.substr(start, end - start)) + "/" + name;
+        struct stat st{};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// Runs `program` with `args` in a grandchild in its own session, so it outlives us and leaves
+// no zombie. True only when execv itself succeeded: the child reports a failed exec's errno
+// through a close-on-exec pipe, whose plain EOF means the new program is running.
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> storage;
+    storage.reserve(args.size() + 1);
+    storage.push_back(program);
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : storage)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on: the parent may have other threads.
+        ::close(fds[0]);
+        auto fail = [&](int err) {
+            (void)!::write(fds[1], &err, sizeof err);
+            ::_exit(127);
+        };
+        ::setsid();
+        const pid_t grandchild = ::fork();
+        if (grandchild < 0)
+            fail(errno);
+        if (grandchild > 0)
+            ::_exit(0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction dfl{};
+        dfl.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &dfl, nullptr);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull > 0) {
+            ::dup2(devnull, 0);
+            ::close(devnull);
+        }
+        // Our sockets and files are no business of the started program.
+        if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < 1024; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::execv(program.c_str(), argv.data());
+        fail(errno);
+    }
+
+    ::close(fds[1]);
+    int err = 0;
+    ssize_t got;
+    do {
+        got = ::read(fds[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const bool childOk = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return got == 0 && childOk;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandLine(const std::string& params) {
+    std::vector<std::string> args;
+    std::string current;
+    bool inArg = false; // also true for an argument that is only "" so it is kept, empty
+    bool quoted = false;
+    std::size_t i = 0;
+    while (i < params.size()) {
+        const char c = params[i];
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inArg) {
+                args.push_back(std::move(current));
+                current.clear();
+                inArg = false;
+            }
+            ++i;
+            continue;
+        }
+        inArg = true;
+        if (c == '\\') {
+            std::size_t n = 0;
+            while (i < params.size() && params[i] == '\\') {
+                ++n;
+                ++i;
+            }
+            if (i < params.size() && params[i] == '"') {
+                current.append(n / 2, '\\');
+                if (n % 2 == 1)
+                    current += '"';
+                else
+                    quoted = !quoted;
+                ++i;
+            } else {
+                current.append(n, '\\');
+            }
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        else
+            current += c;
+        ++i;
+    }
+    if (inArg)
+        args.push_back(std::move(current));
+    return args;
+}
+
+bool OpenFile(const std::string& file, const std::string& params) {
+    struct stat st{};
+    if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::vector<std::string> args = SplitCommandLine(params);
+    if (::access(file.c_str(), X_OK) == 0)
+        return SpawnDetached(file, args);
+    if (LooksLikeProgram(file)) {
+        if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) == 0)
+            ::chmod(file.c_str(), st.st_mode | S_IXUSR); // failure shows as a failed exec
+        return SpawnDetached(file, args);
+    }
+    const std::string opener = FindInPath("xdg-open");
+    if (opener.empty())
+        return false;
+    // A relative name starting with "-" must not read as an option.
+    return SpawnDetached(opener, {file.find('/') == std::string::npos ? "./" + file : file});
+}
+
+void EndProcess() {
+    if (const auto& hook = EndProcessHook()) {
+        hook();
+        return;
+    }
+    ::_exit(0);
+}
+
+void SetEndProcessHook(std::function<void()> hook) { EndProcessHook() = std::move(hook); }
+
+} // namespace vx::platform
