@@ -157,7 +157,7 @@ void WizardWindowTest::layoutColoursAndGeometry() {
     for (const auto& g : geos)
         QCOMPARE(w.findChild<QWidget*>(g.name)->geometry(), g.rect);
     const QImage shot = w.grab().toImage();
-    QCOMPARE(QColor(shot.pixel(150 + 460, 340 + 37)), QColor(208, 208, 208)); // button bar corner
+    QCOMPARE(QColor(shot.pixel(610, 375)), QColor(208, 208, 208)); // button bar corner
     QCOMPARE(QColor(shot.pixel(10, 300)), QColor(0, 103, 48));              // side strip green
     QCOMPARE(QColor(shot.pixel(2, 2)), QColor(232, 232, 232));              // decoration border
     QCOMPARE(QColor(shot.pixel(10, 130)), QColor(Qt::white));               // white "Update" panel

@@ -57,9 +57,11 @@ struct WizardFixture {
         QVERIFY(vx::platform::WritePeFile(exe, v));
     }
 
-    // Copies the record-args fixture into the host folder under `name`; returns its path.
+    // Copies the record-args fixture under `name` into a folder of its own beside the host
+    // folder's files; returns its path.
     QString InstallCaller(const QString& name) {
-        const QString target = Path(name);
+        QDir().mkpath(Path(QStringLiteral("caller")));
+        const QString target = Path(QStringLiteral("caller/") + name);
         QFile::remove(target);
         if (!QFile::copy(QStringLiteral(VX_RECORD_ARGS), target))
             qFatal("cannot copy the record-args fixture");
