@@ -19,7 +19,7 @@ std::vector<std::u32string> SplitMessage(const std::u32string& msg) {
     return lines;
 }
 
-OuterSize MessageOuterSize(int widest, int lineCount, int lineHeight) {
+MsgSize MessageOuterSize(int widest, int lineCount, int lineHeight) {
     const int width = static_cast<int>(std::lround(widest * 1.1)) + kMsgPictureColumn + 90;
     return {std::min(width, kMsgMaxWidth), lineCount * (lineHeight + 3) + 78};
 }

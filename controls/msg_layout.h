@@ -17,14 +17,14 @@ constexpr int kMsgPictureColumn = 57;
 // empty lines. Each continuation keeps at most 10000 characters.
 std::vector<std::u32string> SplitMessage(const std::u32string& msg);
 
-struct OuterSize {
+struct MsgSize {
     int width = 0;
     int height = 0;
 };
 
 // Outer size for lines whose widest measures `widest` pixels: width W x 1.1 rounded + picture
 // column + 90 (at most 800), height lines x (lineHeight + 3) + 78.
-OuterSize MessageOuterSize(int widest, int lineCount, int lineHeight);
+MsgSize MessageOuterSize(int widest, int lineCount, int lineHeight);
 
 // Width after making room for the visible buttons: 2 buttons need 240, 3 need 360.
 int WidenForButtons(int width, std::uint16_t buttons);

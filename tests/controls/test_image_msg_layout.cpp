@@ -51,7 +51,7 @@ TEST(MessageLayout, SplitAtCrLf) {
     EXPECT_EQ(cut[1].size(), 10000u);
 }
 
-TEST(MessageLayout, OuterSize) {
+TEST(MessageLayout, MsgSize) {
     struct Case {
         int widest, lines, lineHeight, w, h;
     };
@@ -62,7 +62,7 @@ TEST(MessageLayout, OuterSize) {
         {700, 2, 18, 800, 120},    // at most 800 wide
     };
     for (const auto& c : cases) {
-        const OuterSize s = MessageOuterSize(c.widest, c.lines, c.lineHeight);
+        const MsgSize s = MessageOuterSize(c.widest, c.lines, c.lineHeight);
         EXPECT_EQ(s.width, c.w) << c.widest;
         EXPECT_EQ(s.height, c.h) << c.widest;
     }
