@@ -102,7 +102,7 @@ bool Decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& 
     if (quantize) {
         QList<QRgb> table;
         for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
-            if (comps == 1) {
+            if (cinfo.out_color_components == 1) {
                 const int g = cinfo.colormap[0][i];
                 table.append(qRgb(g, g, g));
             } else {
