@@ -176,8 +176,13 @@ void TUDMsgDlg::SetButtons(std::uint16_t buttons) {
     YesBtn->setVisible(buttons & mbYes);
     NoBtn->setVisible(buttons & mbNo);
     CancelBtn->setVisible(buttons & mbCancel);
+    buttons_ = buttons;
     ApplyOuterSize({WidenForButtons(outer_.width(), buttons), outer_.height()});
-    const ButtonLefts at = PlaceButtons(buttons, width(), kButtonWidth, kDesignLefts);
+    PlaceButtons();
+}
+
+void TUDMsgDlg::PlaceButtons() {
+    const ButtonLefts at = vx::PlaceButtons(buttons_, width(), kButtonWidth, kDesignLefts);
     OKBtn->move(at.ok, kButtonTop);
     YesBtn->move(at.yes, kButtonTop);
     NoBtn->move(at.no, kButtonTop);
@@ -191,6 +196,14 @@ void TUDMsgDlg::ApplyOuterSize(QSize outer) {
         frame = w->frameMargins();
     setFixedSize(outer.width() - frame.left() - frame.right(),
                  outer.height() - frame.top() - frame.bottom());
+}
+
+void TUDMsgDlg::showEvent(QShowEvent* event) {
+    if (!outer_.isEmpty()) {
+        ApplyOuterSize(outer_);
+        PlaceButtons();
+    }
+    QDialog::showEvent(event);
 }
 
 void TUDMsgDlg::reject() {

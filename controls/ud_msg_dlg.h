@@ -41,15 +41,18 @@ class TUDMsgDlg : public QDialog {
     TTextfolie* Textfolie1;
 
   protected:
-    void reject() override; // the close box answers Cancel (2)
+    void showEvent(QShowEvent* event) override; // the frame is known now: size again
+    void reject() override;                     // the close box answers Cancel (2)
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QToolButton* MakeButton(const QString& name, const QString& caption, int left, int result,
                             QStyle::StandardPixmap glyph);
     void ApplyOuterSize(QSize outer);
+    void PlaceButtons();
 
     QSize outer_;
+    std::uint16_t buttons_ = 0;
 };
 
 } // namespace vx
