@@ -1,11 +1,10 @@
 #include "app/wizard_dialogs.h"
 
-#include <QMessageBox>
+#include "controls/msg_layout.h"
+#include "controls/ud_message.h"
 
 namespace vx {
 
-void WarnError(QWidget* parent, const QString& text) {
-    QMessageBox::warning(parent, QStringLiteral("Warnung"), text);
-}
+void WarnError(QWidget* parent, const QString& text) { UDMessageDlg(text, 0, mbOK, parent); }
 
 } // namespace vx

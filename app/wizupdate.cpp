@@ -10,6 +10,9 @@
 #include "app/page_rules.h"
 #include "app/version_key.h"
 #include "app/wizard_dialogs.h"
+#include "controls/adv_image.h"
+#include "controls/frame_panel.h"
+#include "controls/text_sheet.h"
 #include "platform/process.h"
 #include "transfer/color_qt.h"
 #include "transfer/colors.h"
@@ -61,9 +64,9 @@ void TWizUpdate::FormCreate() {
     Fill(ui->DekoPnl, ToQColor(colors.DecorationStrip));
     Fill(ui->Panel5, kDarkGreen);
     Fill(ui->Panel4, Qt::white);
-    for (QLabel* sheet : {ui->Textfolie1, ui->Textfolie2, ui->Textfolie3, ui->Textfolie4,
-                          ui->Textfolie5, ui->Textfolie6, ui->Textfolie7, ui->Textfolie8})
-        Fill(sheet, ToQColor(colors.SheetBackground));
+    for (TTextfolie* sheet : {ui->Textfolie1, ui->Textfolie2, ui->Textfolie3, ui->Textfolie4,
+                              ui->Textfolie5, ui->Textfolie6, ui->Textfolie7, ui->Textfolie8})
+        sheet->setColor(ToQColor(colors.SheetBackground));
 
     const QColor editGrey(238, 238, 238);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->VerEd, ui->aktver2ed, ui->updatefreied,
@@ -73,18 +76,24 @@ void TWizUpdate::FormCreate() {
         w->setPalette(p);
     }
 
+    // The header strip: a frame panel with a line along its bottom only.
+    ui->FramePanel1->setBorderLine(true);
+    ui->FramePanel1->setBorderColor(Qt::black);
+    ui->FramePanel1->setBorderLineWidth(1);
+    ui->FramePanel1->setBorderPos(bpBottom);
     QFont headFont = font;
     headFont.setBold(true);
     ui->HeaderPnl->setFont(headFont);
     ui->SeitenPnl->setFont(headFont);
+
+    // "Update" in the white panel of the side strip.
     QFont updateFont(QStringLiteral("Arial"));
     updateFont.setPixelSize(29);
     updateFont.setBold(true);
     ui->Textfolie10->setFont(updateFont);
-    ui->Textfolie10->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    QPalette green = ui->Textfolie10->palette();
-    green.setColor(QPalette::WindowText, kDarkGreen);
-    ui->Textfolie10->setPalette(green);
+    ui->Textfolie10->setFontColor(kDarkGreen);
+    ui->Textfolie10->setColor(Qt::white);
+    ui->Textfolie10->setAlignText(TextAlign::Right);
     QFont versionFont(QStringLiteral("Arial"));
     versionFont.setPixelSize(11);
     ui->Label8->setFont(versionFont);
@@ -92,9 +101,11 @@ void TWizUpdate::FormCreate() {
     white.setColor(QPalette::WindowText, Qt::white);
     ui->Label8->setPalette(white);
 
+    ui->AdvImage1->setColor(kDarkGreen);
+    ui->AdvImage1->setBevelWidth(1);
     const QString picture = programFolder_ + QStringLiteral("/wizards.jpg");
-    if (QFile::exists(picture))
-        ui->AdvImage1->setPixmap(QPixmap(picture));
+    if (QFile::exists(picture)) // an unreadable picture is reported, the wizard goes on
+        RunGuarded([&] { ui->AdvImage1->LoadImage(picture); });
 
     ui->Notebook1->setCurrentIndex(0);
     SetPageState(0);

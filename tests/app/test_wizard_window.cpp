@@ -9,6 +9,9 @@
 #include <QToolButton>
 
 #include "app/error_box.h"
+#include "controls/msg_layout.h"
+#include "controls/ud_message.h"
+#include "tools/make-sample-host/sample_picture.h"
 #include "app/wizupdate.h"
 #include "platform/pe_writer.h"
 #include "platform/process.h"
@@ -28,6 +31,8 @@ class WizardWindowTest : public QObject {
     void finishRelabelsThenRestartsCaller();
     void cancelStartsCallerWithQuotedArgument();
     void argumentWithoutExeOnlyCloses();
+    void callerThatCannotStartWarnsAndCloses();
+    void sidePictureAndHeaderLine();
     void layoutColoursAndGeometry();
 
   private:
@@ -143,6 +148,50 @@ void WizardWindowTest::argumentWithoutExeOnlyCloses() {
     QCOMPARE(fx.EndProcessCalls(), 0);
 }
 
+void WizardWindowTest::callerThatCannotStartWarnsAndCloses() {
+    fx.WriteHostProgram("4.5.0.12");
+    QFile notAProgram(fx.Path(QStringLiteral("caller.exe"))); // no "#!", no ELF header
+    QVERIFY(notAProgram.open(QIODevice::WriteOnly));
+    notAProgram.write("MZ this is not something this system can run");
+    notAProgram.close();
+    for (const char* button : {"cancelbtn", "fertigbtn"}) {
+        TWizUpdate& w = fx.Open(notAProgram.fileName());
+        w.SetFertigTag(1);
+        fx.Button("fertigbtn")->setEnabled(true);
+        UDMessageSeam::reset();
+        UDMessageSeam::setNextAnswer(mrOk);
+        QTest::mouseClick(fx.Button(button), Qt::LeftButton);
+        QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+        QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Es ist ein Fehler aufgetreten"));
+        QCOMPARE(UDMessageSeam::calls()[0].kind, 0);
+        QCOMPARE(UDMessageSeam::calls()[0].buttons, std::uint16_t{mbOK});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(fx.EndProcessCalls(), 0);
+    }
+    UDMessageSeam::reset();
+}
+
+void WizardWindowTest::sidePictureAndHeaderLine() {
+    fx.WriteHostProgram("4.5.0.12");
+    QVERIFY(WriteSamplePicture(fx.Path(QStringLiteral("wizards.jpg")).toStdString()));
+    TWizUpdate& w = fx.Open("");
+    const QImage shot = w.grab().toImage();
+    // The picture fades from dark green at the top to white at the bottom.
+    const QColor top(shot.pixel(8, 8)), bottom(shot.pixel(70, 360));
+    QVERIFY2(top.green() < 140 && top.red() < 60, qPrintable(top.name()));
+    QVERIFY2(bottom.lightness() > 200, qPrintable(bottom.name()));
+    // "Update" is drawn in dark green inside the white panel, towards its right edge.
+    int green = 0;
+    for (int x = 5 + 62; x < 5 + 125; ++x)
+        for (int y = 127; y < 167; ++y)
+            if (QColor(shot.pixel(x, y)) == QColor(0, 103, 48))
+                ++green;
+    QVERIFY(green > 50);
+    // The header strip has its black line along the bottom of the frame panel only.
+    QCOMPARE(QColor(shot.pixel(149 + 5 + 200, 5 + 27 - 1)), QColor(Qt::black));
+    QVERIFY(QColor(shot.pixel(149 + 5 + 200, 5)) != QColor(Qt::black));
+}
+
 void WizardWindowTest::layoutColoursAndGeometry() {
     fx.WriteHostProgram("4.5.0.12");
     TWizUpdate& w = fx.Open("");
@@ -158,7 +207,7 @@ void WizardWindowTest::layoutColoursAndGeometry() {
         QCOMPARE(w.findChild<QWidget*>(g.name)->geometry(), g.rect);
     const QImage shot = w.grab().toImage();
     QCOMPARE(QColor(shot.pixel(610, 375)), QColor(208, 208, 208)); // button bar corner
-    QCOMPARE(QColor(shot.pixel(10, 300)), QColor(0, 103, 48));              // side strip green
+    QCOMPARE(QColor(shot.pixel(10, 300)), QColor(0, 103, 48));              // side strip green, no picture
     QCOMPARE(QColor(shot.pixel(2, 2)), QColor(232, 232, 232));              // decoration border
     QCOMPARE(QColor(shot.pixel(10, 130)), QColor(Qt::white));               // white "Update" panel
 }
