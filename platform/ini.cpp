@@ -1,0 +1,70 @@
+#include "platform/ini.h"
+
+#include <fstream>
+#include <string_view>
+
+namespace vx::platform {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string ReadIniString(const std::string& file, const std::string& section,
+                          const std::string& key, const std::string& fallback) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return fallback;
+    const std::string_view wantSection = Trim(section);
+    const std::string_view wantKey = Trim(key);
+    bool inSection = false;
+    bool seenSection = false;
+    std::string raw;
+    while (std::getline(in, raw)) {
+        const std::string_view line = Trim(raw);
+        if (!line.empty() && line.front() == '[') {
+            if (inSection)
+                return fallback; // only the first section of that name is searched
+            const auto close = line.find(']');
+            const std::string_view name =
+                Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            inSection = !seenSection && EqualNoCase(name, wantSection);
+            seenSection = seenSection || inSection;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos || !EqualNoCase(Trim(line.substr(0, eq)), wantKey))
+            continue;
+        std::string_view value = Trim(line.substr(eq + 1));
+        // A value enclosed in double quotes is returned without them.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return std::string(value);
+    }
+    return fallback;
+}
+
+} // namespace vx::platform
