@@ -1,5 +1,7 @@
 // LoadHostSettings over real settings files in a scratch folder.
+#include "settings/encoding.h"
 #include "settings/errors.h"
+#include "settings/setting_values.h"
 #include "settings/host_settings.h"
 #include "settings/text.h"
 #include "transfer/proxy_info.h"
@@ -81,11 +83,11 @@ TEST_F(HostSettingsTest, KeyTable) {
          }},
         {"crypt before password", "crypt=1\r\npassword=9A3F\r\n",
          [](auto&, auto& p) { EXPECT_EQ(p.AuthPw, "9a3f"); }},
-        {"crypt after password", "password=" + std::string("00") + "\r\ncrypt=1\r\n",
+        {"crypt after password", "password=9a3f\r\ncrypt=1\r\n",
          [](auto&, auto& p) {
-             // 00 XOR the first key byte gives that key byte itself: one character >= 32.
-             EXPECT_FALSE(p.AuthPw.empty());
-             EXPECT_NE(p.AuthPw, "00");
+             // The lower-cased hex is read as upper case before unscrambling.
+             EXPECT_EQ(p.AuthPw, Windows1252ToUtf8(UnscramblePassword("9A3F")));
+             EXPECT_EQ(Utf8Length(p.AuthPw), 2u);
          }},
         {"integer ranges", "level=9\r\nuserwidth=700\r\nuserheight=$300\r\nmaxprints=0\r\n",
          [](auto& s, auto&) {
