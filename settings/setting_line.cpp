@@ -1,24 +1,18 @@
 #include "settings/setting_line.h"
 
-#include <sys/stat.h>
-
 #include <array>
 
 #include "settings/encoding.h"
 #include "settings/numbers.h"
 #include "settings/paths.h"
 #include "settings/setting_values.h"
+#include "settings/settings_file.h"
 #include "settings/text.h"
 
 namespace vx {
 namespace {
 
 constexpr std::size_t kMaxValueChars = 255;
-
-bool FileExists(const std::string& name) {
-    struct stat st {};
-    return !name.empty() && ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 
 // Placeholders are words of the settings rules, so they count in any case inside path values.
 std::string LowerPlaceholders(std::string value) {
@@ -34,7 +28,7 @@ std::string LowerPlaceholders(std::string value) {
 std::string StyleFile(const std::string& value, const std::string& exeFolder,
                       const char* standardName) {
     const std::string name = NativePath(value);
-    if (!FileExists(name))
+    if (!SettingsFileExists(name))
         return exeFolder + standardName;
     // An absolute name stands on its own; putting the program folder before it would name
     // a file that does not exist.
