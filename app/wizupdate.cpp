@@ -14,6 +14,7 @@
 #include "controls/frame_panel.h"
 #include "controls/text_sheet.h"
 #include "platform/process.h"
+#include "settings/host_settings.h"
 #include "transfer/color_qt.h"
 #include "transfer/colors.h"
 #include "transfer/file_version.h"
@@ -140,8 +141,13 @@ void TWizUpdate::FormShow() {
 }
 
 void TWizUpdate::LoadHostSettingsStep() {
-    // The host settings loader arrives with its own module; until then the proxy copy taken
-    // above stands.
+    // A settings file that cannot be read is reported; the wizard goes on with what was read.
+    RunGuarded([this] {
+        LoadHostSettings((programFolder_ + QStringLiteral("/vextorin4.ini")).toStdString(),
+                         programFolder_.toStdString());
+    });
+    if (ProxyKnown())
+        WizardProxy = CurrentProxy();
 }
 
 void TWizUpdate::SetPageState(int page) {

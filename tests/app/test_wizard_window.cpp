@@ -1,6 +1,7 @@
 // Drives the real wizard window on the offscreen platform: channel choice from real program
 // files, the page and button states, the finish-button tags and the restart of the caller.
 #include <QFile>
+#include <sys/stat.h>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -13,6 +14,7 @@
 #include "controls/ud_message.h"
 #include "tools/make-sample-host/sample_picture.h"
 #include "app/wizupdate.h"
+#include "transfer/proxy_info.h"
 #include "platform/pe_writer.h"
 #include "platform/process.h"
 #include "tests/app/wizard_fixture.h"
@@ -33,6 +35,9 @@ class WizardWindowTest : public QObject {
     void argumentWithoutExeOnlyCloses();
     void callerThatCannotStartWarnsAndCloses();
     void sidePictureAndHeaderLine();
+    void hostSettingsGiveTheWizardItsProxy_data();
+    void hostSettingsGiveTheWizardItsProxy();
+    void unreadableSettingsAreReportedAndTheWizardGoesOn();
     void layoutColoursAndGeometry();
 
   private:
@@ -190,6 +195,42 @@ void WizardWindowTest::sidePictureAndHeaderLine() {
     // The header strip has its black line along the bottom of the frame panel only.
     QCOMPARE(QColor(shot.pixel(149 + 5 + 200, 5 + 27 - 1)), QColor(Qt::black));
     QVERIFY(QColor(shot.pixel(149 + 5 + 200, 5)) != QColor(Qt::black));
+}
+
+void WizardWindowTest::hostSettingsGiveTheWizardItsProxy_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("known proxy") << QByteArray("useproxy=1\r\nproxyname=cache.lan\r\nproxyport=3128\r\n") << true;
+    QTest::newRow("short name") << QByteArray("useproxy=1\r\nproxyname=abc\r\nproxyport=3128\r\n") << false;
+}
+
+void WizardWindowTest::hostSettingsGiveTheWizardItsProxy() {
+    QFETCH(QByteArray, ini);
+    QFETCH(bool, taken);
+    fx.WriteHostProgram("4.5.0.12");
+    fx.WriteFile(QStringLiteral("vextorin4.ini"), "[Proxy]\r\n" + ini);
+    ResetCurrentProxy();
+    TWizUpdate& w = fx.Open("");
+    if (taken) {
+        QVERIFY(w.WizardProxy.UseProxy);
+        QCOMPARE(w.WizardProxy.ProxyName, std::string("cache.lan"));
+        QCOMPARE(w.WizardProxy.ProxyPort, std::string("3128"));
+    } else {
+        QCOMPARE(w.WizardProxy, DefaultProxy()); // the copy taken before loading stands
+    }
+    QVERIFY(QDir(fx.Path(QStringLiteral("temp"))).exists()); // the host's temp folder is made
+    QVERIFY(fx.errorBoxes.isEmpty());
+}
+
+void WizardWindowTest::unreadableSettingsAreReportedAndTheWizardGoesOn() {
+    fx.WriteHostProgram("4.49.0.0");
+    // A pipe where the settings file should be cannot be read as one (and must not block).
+    QCOMPARE(::mkfifo(QFile::encodeName(fx.Path(QStringLiteral("vextorin4.ini"))).constData(), 0600), 0);
+    TWizUpdate& w = fx.Open("");
+    QCOMPARE(fx.errorBoxes.size(), 1);
+    QCOMPARE(fx.Edit("VerEd")->text(), QStringLiteral("4.49.0.0"));
+    QVERIFY(!w.PrimaryChannel);
+    QVERIFY(w.isVisible());
 }
 
 void WizardWindowTest::layoutColoursAndGeometry() {

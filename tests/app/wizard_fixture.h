@@ -13,6 +13,8 @@
 #include "app/wizupdate.h"
 #include "platform/pe_writer.h"
 #include "platform/process.h"
+#include "settings/host_settings.h"
+#include "transfer/proxy_info.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +32,13 @@ struct WizardFixture {
         endProcessCalls = 0;
         errorBoxes.clear();
         qputenv("VX_RECORD_FILE", Path("record.log").toLocal8Bit());
+        // Nothing of this machine's own settings may reach the wizard under test.
+        qputenv("HOME", Path("home").toLocal8Bit());
+        for (const char* var : {"http_proxy", "HTTP_PROXY", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR",
+                                "XDG_PUBLICSHARE_DIR"})
+            qunsetenv(var);
+        vx::ResetHostSettings();
+        vx::ResetCurrentProxy();
         vx::platform::SetEndProcessHook([this] { ++endProcessCalls; });
         vx::SetErrorBoxHook([this](const QString& text) { errorBoxes << text; });
     }
@@ -38,6 +47,12 @@ struct WizardFixture {
         wizard.reset();
         vx::platform::SetEndProcessHook({});
         vx::SetErrorBoxHook({});
+    }
+
+    void WriteFile(const QString& name, const QByteArray& bytes) {
+        QFile f(Path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
 
     QString Path(const QString& name) const { return dir->path() + QLatin1Char('/') + name; }
