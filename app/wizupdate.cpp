@@ -1,5 +1,7 @@
 #include "app/wizupdate.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -48,6 +50,12 @@ TWizUpdate::TWizUpdate(QString programFolder, QString firstArgument, QWidget* pa
     connect(ui->cancelbtn, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { cancelbtnClick(); }); });
     connect(ui->HelpBtn, &QToolButton::clicked, this, [this] { HelpBtnClick(); });
+    connect(ui->updatefreied, &QLineEdit::textChanged, this,
+            [this](const QString& text) { updatefreiedChange(text); });
+    // Window messages keep flowing while the wizard's own client waits for the server.
+    HTTP.SetPumpHandler([] { QCoreApplication::processEvents(); });
+    MiniZip1.UzWithoutPath(false);
+    MiniZip1.UzOverwrite(true);
     FormCreate();
 }
 
@@ -193,7 +201,15 @@ void TWizUpdate::Notebook1PageChanged(int page) {
         ShowUpdateInfoAlternative();
 }
 
+void TWizUpdate::closeEvent(QCloseEvent* event) {
+    // A request still waiting for a silent server must not keep the closed program alive.
+    HTTP.Abort();
+    QWidget::closeEvent(event);
+}
+
 void TWizUpdate::nextBtnClick() {
+    if (HTTP.Busy()) // the information query is still running
+        return;
     const int page = PageIndex();
     const int target = NextPage(page, PrimaryChannel);
     if (target < 0)

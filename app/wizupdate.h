@@ -5,13 +5,18 @@
 #include <memory>
 #include <string>
 
+#include "app/save_dialog.h"
+#include "transfer/http_client.h"
 #include "transfer/proxy_info.h"
+#include "zip/mini_zip.h"
 
 namespace Ui {
 class TWizUpdate;
 }
 
 namespace vx {
+
+class TUpDownLoadForm;
 
 class TWizUpdate : public QWidget {
     Q_OBJECT
@@ -21,6 +26,9 @@ class TWizUpdate : public QWidget {
     // side picture live there); firstArgument: the first command-line argument, or "".
     TWizUpdate(QString programFolder, QString firstArgument, QWidget* parent = nullptr);
     ~TWizUpdate() override;
+
+    // The transfer window, created after the wizard and before it is first shown.
+    void SetTransferForm(TUpDownLoadForm* form) { transfer_ = form; }
 
     void SetPageState(int page);
     void SetStatus(const QString& text, const QColor& color); // colour accepted, not used
@@ -38,8 +46,22 @@ class TWizUpdate : public QWidget {
     int DownloadMode = 1;
     TProxyInfo WizardProxy;
 
+    HttpClient HTTP;      // the wizard's own client for the information query
+    TMiniZip MiniZip1;    // unpacks zip updates
+    TSaveDialog SaveDialog1;
+
+    struct UpdateFileAnswer {
+        std::string fileName;
+        std::string sizeText;
+        bool ok = false;
+    };
+    // Asks the channel's server for the update file's name and size through the transfer
+    // window, handing it the wizard's proxy first.
+    UpdateFileAnswer QueryUpdateFile();
+
   protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
   private slots:
     void Notebook1PageChanged(int page);
@@ -60,9 +82,19 @@ class TWizUpdate : public QWidget {
     // Entry actions of the information and download pages.
     void ShowUpdateInfoPrimary();
     void ShowUpdateInfoAlternative();
+    void ShowUpdateInfo();
+    void updatefreiedChange(const QString& text);
+    // The reply with CR LF after every line, or "" on any failure.
+    std::string FetchUpdateInfo(const std::string& url);
     void RunDownload();
+    bool DownloadUpdate(const std::string& url, const std::string& target,
+                        std::int32_t expectedSize, bool nameIsSafe);
+    void SaveDownloadedUpdate(const std::string& target);
+    void BorrowProgressPanel();
+    void EndDownloadStep();
 
     std::unique_ptr<Ui::TWizUpdate> ui;
+    TUpDownLoadForm* transfer_ = nullptr;
     QString programFolder_;
     QString firstArgument_;
     int fertigTag_ = 0;
