@@ -221,6 +221,10 @@ void UpdateServer::Impl::Serve(httplib::Response& res, Body body, const Faults& 
         return;
     }
     const std::int64_t total = body.size + f.extraBytes;
+    if (total == 0) { // a provider for no bytes would leave the reply unfinished
+        res.set_content("", body.type);
+        return;
+    }
     auto shared = std::make_shared<Body>(std::move(body));
     res.set_content_provider(
         static_cast<std::size_t>(total), shared->type,
