@@ -134,13 +134,27 @@ std::size_t HttpClient::OnWrite(char* data, std::size_t size, std::size_t n, voi
             return 0;
         }
         self->count_ += static_cast<std::int64_t>(len);
-        if (self->work_)
-            self->work_(self->count_);
     } catch (...) {
         self->pending_ = std::current_exception();
         return 0;
     }
-    return self->aborted_ ? 0 : len;
+    // curl hands a received block over in pieces of 16 KiB; one work event per block.
+    if (self->count_ - self->reported_ >= kReceiveBufferSize)
+        self->ReportWork();
+    return (self->aborted_ || self->pending_) ? 0 : len;
+}
+
+void HttpClient::ReportWork() {
+    if (count_ == reported_ || pending_)
+        return;
+    reported_ = count_;
+    if (!work_)
+        return;
+    try {
+        work_(count_);
+    } catch (...) {
+        pending_ = std::current_exception();
+    }
 }
 
 bool HttpClient::Get(const std::string& url, const BodySink& sink) {
@@ -150,6 +164,7 @@ bool HttpClient::Get(const std::string& url, const BodySink& sink) {
     aborted_ = false;
     pending_ = nullptr;
     count_ = 0;
+    reported_ = 0;
     lastStatus_ = 0;
     lastError_.clear();
     sink_ = &sink;
@@ -168,6 +183,7 @@ bool HttpClient::Get(const std::string& url, const BodySink& sink) {
             int running = 0;
             if (curl_multi_perform(Multi(multi_), &running) != CURLM_OK)
                 break;
+            ReportWork();
             int queued = 0;
             while (CURLMsg* msg = curl_multi_info_read(Multi(multi_), &queued)) {
                 if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) {

@@ -2,7 +2,8 @@
 // Synchronous HTTP GET over libcurl, run on the calling thread with curl's multi interface.
 // While a request runs, the pump handler is called at least every 50 ms so that a user
 // interface can keep painting and can call Abort(); the work handler gets the running byte
-// count after every received chunk. Failures come back as `false` with LastError(): every
+// count after every received chunk (what one receive pass delivered, at most
+// kReceiveBufferSize). Failures come back as `false` with LastError(): every
 // status outside 200-299 and every redirect that is not followed is a failure. Qt-free.
 #include <cstdint>
 #include <exception>
@@ -59,13 +60,14 @@ class HttpClient {
     const std::string& LastError() const { return lastError_; }
     std::int64_t LastBodySize() const { return count_; }
 
-    // Buffer size handed to curl; larger chunks mean fewer work events on fast links.
-    static constexpr long kReceiveBufferSize = 128 * 1024;
+    // Receive buffer handed to curl and the largest chunk of one work event.
+    static constexpr long kReceiveBufferSize = 512 * 1024;
 
   private:
     static std::size_t OnWrite(char* data, std::size_t size, std::size_t n, void* self);
     bool Configure(void* easy, const std::string& url, curl_slist*& headers);
     bool Fail(const std::string& error);
+    void ReportWork();
 
     HttpSettings settings_;
     WorkHandler work_;
@@ -75,6 +77,7 @@ class HttpClient {
     const BodySink* sink_ = nullptr;
     std::exception_ptr pending_;
     std::int64_t count_ = 0;
+    std::int64_t reported_ = 0;
     long lastStatus_ = 0;
     std::string lastError_;
     bool busy_ = false;
