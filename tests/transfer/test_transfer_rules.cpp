@@ -1,0 +1,197 @@
+// Pure rules of the transfer layer: request URLs, line ends, Referer, progress display,
+// proxy setting lines and putting the proxy on a client.
+#include "settings/text.h"
+#include "transfer/errors.h"
+#include "transfer/http_client.h"
+#include "transfer/progress_rules.h"
+#include "transfer/proxy_settings.h"
+#include "transfer/request_rules.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+TEST(BuildRequestUrl, FieldLines) {
+    struct Case {
+        std::string base;
+        std::vector<std::string> fields;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"s.php", {"A;1", "B;x y"}, "s.php?A=1&B=x y"},
+        {"b/", {"Tfname;x.zip"}, "b/?Tfname=x.zip"},
+        {"b/", {}, "b/"},
+        {"b/", {"Tpw"}, "b/?Tpw="},
+        {"b/", {"A;1", ";x", "B;2"}, "b/?A=1&&B=2"},
+        {"b/", {"A;1;rest"}, "b/?A=1"},
+        {"b/", {"A;x&y=z", "B;=="}, "b/?A=x&y=z&B==="},
+        {"b/", {"A;"}, "b/?A="},
+        {"b/",
+         {"Tpw;quilmar", "Tfname;update.exe", "TToken;patcher-3-57"},
+         "b/?Tpw=quilmar&Tfname=update.exe&TToken=patcher-3-57"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildRequestUrl(c.base, c.fields), c.want) << c.want;
+}
+
+TEST(BuildRequestUrl, RestoresFieldSeparator) {
+    FieldSepGuard outer('|');
+    BuildRequestUrl("b/", {"A;1"});
+    EXPECT_EQ(FieldSep(), '|');
+}
+
+TEST(NormaliseLineBreaks, EveryLineEndsWithCrLf) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"a\nb", "a\r\nb\r\n"},
+        {"a\rb", "a\r\nb\r\n"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+        {"a\n\r\nb", "a\r\n\r\nb\r\n"},
+        {"\n", "\r\n"},
+        {std::string("ab\0cd\n", 6), "ab\r\n"},
+        {"upd.exe;1234;", "upd.exe;1234;\r\n"},
+    };
+    for (const auto& [in, want] : cases)
+        EXPECT_EQ(NormaliseLineBreaks(in), want);
+}
+
+TEST(RefererOf, CutAfterHost) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http://h.de/updating/php/getupdatefile.php?Tpw=x", "http://h.de/"},
+        {"http://127.0.0.1:8123/a/b", "http://127.0.0.1:8123/"},
+        {"https://h.de/x/y", "https://"},
+        {"http://h.de", "http://h.de"},
+    };
+    for (const auto& [url, want] : cases)
+        EXPECT_EQ(RefererOf(url), want) << url;
+}
+
+TEST(UrlForWire, OnlyBytesThatCannotStandInARequestLine) {
+    EXPECT_EQ(UrlForWire("http://h/s.php?A=1&B=x y"), "http://h/s.php?A=1&B=x%20y");
+    EXPECT_EQ(UrlForWire("http://h/?a=b\r\nX: y"), "http://h/?a=b%0D%0AX:%20y");
+    EXPECT_EQ(UrlForWire("http://h/?a=%41&b=\xE4"), "http://h/?a=%41&b=%E4");
+}
+
+TEST(Progress, ValueRule) {
+    // Temporary file size, expected size, running count -> shown value.
+    struct Case { std::int64_t fileSize; std::int32_t expected; std::int64_t count, want; };
+    const Case cases[] = {
+        {500, 1000, 700, 500},   {996, 1000, 1000, 996}, {997, 1000, 1000, 1000},
+        {-1, 1000, 300, -1},     {-1, 2, 2, 2},          {0x100000005LL, 1000, 9, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressValue(c.fileSize, c.expected, c.count), c.want);
+}
+
+TEST(Progress, PercentRoundsHalfToEvenAndClamps) {
+    struct Case { std::int64_t value; std::int32_t expected; int want; };
+    const Case cases[] = {
+        {1, 200, 0},  {3, 200, 2},  {5, 200, 2},   {7, 200, 4},   {1, 3, 33},
+        {2, 3, 67},   {0, 9, 0},    {-1, 100, 0},  {150, 100, 100}, {99, 100, 99},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressPercent(c.value, c.expected), c.want) << c.value << "/" << c.expected;
+}
+
+TEST(Progress, LabelText) {
+    EXPECT_EQ(TransferLabelText(999, 1000, "."), "\xC3\x9C" "bertragen:        999 von      1.000");
+    EXPECT_EQ(TransferLabelText(1234567, 1234568, ","),
+              "\xC3\x9C" "bertragen:  1,234,567 von  1,234,568");
+    EXPECT_EQ(FormatCount10(-1, "."), "        -1");
+    EXPECT_EQ(FormatCount10(1234567890, "."), "1.234.567.890");
+    // A separator of several bytes (narrow no-break space) counts as one character.
+    EXPECT_EQ(FormatCount10(1000, "\xE2\x80\xAF"), "     1\xE2\x80\xAF" "000");
+    EXPECT_EQ(FormatCount10(1000, ""), "      1000");
+}
+
+TEST(ProxySettingLines, Table) {
+    struct Case {
+        std::vector<std::string> lines;
+        TProxyInfo want;
+    };
+    TProxyInfo defaults = DefaultProxy();
+    auto with = [&](auto change) {
+        TProxyInfo p = defaults;
+        change(p);
+        return p;
+    };
+    const Case cases[] = {
+        {{}, defaults},
+        {{"USEPROXY=1"}, with([](TProxyInfo& p) { p.UseProxy = true; })},
+        {{"useproxy=yes"}, defaults},
+        {{"useproxy=1", "useproxy=0"}, with([](TProxyInfo& p) { p.UseProxy = true; })},
+        {{"authneeded=1", "AuthName=u s", "authpw=a=b"},
+         with([](TProxyInfo& p) { p.AuthNeeded = true; p.AuthName = "u s"; p.AuthPw = "a"; })},
+        {{"proxyname==x"}, with([](TProxyInfo& p) { p.ProxyName = " "; })},
+        {{"proxyname=h", "proxyname"}, defaults},
+        {{"proxyport=8080", "other=1", "proxyport"},
+         with([](TProxyInfo& p) { p.ProxyPort = ""; })},
+        {{"useproxy=1", "proxyname=p.local", "proxyport=3128"},
+         with([](TProxyInfo& p) { p.UseProxy = true; p.ProxyName = "p.local"; p.ProxyPort = "3128"; })},
+    };
+    for (const Case& c : cases) {
+        CurrentProxy().UseProxy = true; // a leftover that loading must reset
+        CurrentProxy().AuthPw = "old";
+        FieldSepGuard outer(';');
+        LoadProxySettings(c.lines);
+        EXPECT_EQ(FieldSep(), ';');
+        const TProxyInfo& p = CurrentProxy();
+        EXPECT_EQ(p.UseProxy, c.want.UseProxy);
+        EXPECT_EQ(p.ProxyName, c.want.ProxyName);
+        EXPECT_EQ(p.ProxyPort, c.want.ProxyPort);
+        EXPECT_EQ(p.AuthNeeded, c.want.AuthNeeded);
+        EXPECT_EQ(p.AuthName, c.want.AuthName);
+        EXPECT_EQ(p.AuthPw, c.want.AuthPw);
+    }
+}
+
+TEST(TextToInt32, WholeNumbersOnly) {
+    EXPECT_EQ(TextToInt32("3128"), 3128);
+    EXPECT_EQ(TextToInt32(" 80"), 80);
+    EXPECT_EQ(TextToInt32("-5"), -5);
+    EXPECT_EQ(TextToInt32("$1F"), 31);
+    EXPECT_EQ(TextToInt32("-2147483648"), -2147483647 - 1);
+    for (const char* bad : {"", " ", "80 ", "8o", "abc", "2147483648", "+", "$", "1.0"})
+        EXPECT_THROW(TextToInt32(bad), ConversionError) << bad;
+    try {
+        TextToInt32("x1");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "'x1' ist kein g\xC3\xBCltiger Integerwert");
+    }
+}
+
+TEST(PutProxyOnClient, OnOffAndPortErrors) {
+    HttpClient client;
+    TProxyInfo p = DefaultProxy();
+    p.UseProxy = true;
+    p.ProxyName = "proxy.local";
+    p.ProxyPort = "3128";
+    p.AuthNeeded = true;
+    p.AuthName = "u";
+    p.AuthPw = "pw";
+    PutProxyOnClient(client, p, true);
+    EXPECT_EQ(client.Settings().proxyServer, "proxy.local");
+    EXPECT_EQ(client.Settings().proxyPort, 3128);
+    EXPECT_EQ(client.Settings().proxyUsername, "u");
+    EXPECT_EQ(client.Settings().proxyPassword, "pw");
+
+    // Off: no proxy, port 1028, credentials kept.
+    p.UseProxy = false;
+    PutProxyOnClient(client, p, true);
+    EXPECT_EQ(client.Settings().proxyServer, "");
+    EXPECT_EQ(client.Settings().proxyPort, 1028);
+    EXPECT_EQ(client.Settings().proxyUsername, "u");
+
+    // A bad port: an error in the strict form and nothing changes; 1028 in the lenient form.
+    p.UseProxy = true;
+    p.ProxyPort = "31x";
+    p.AuthNeeded = false;
+    EXPECT_THROW(PutProxyOnClient(client, p, true), ConversionError);
+    EXPECT_EQ(client.Settings().proxyServer, "");
+    PutProxyOnClient(client, p, false);
+    EXPECT_EQ(client.Settings().proxyServer, "proxy.local");
+    EXPECT_EQ(client.Settings().proxyPort, 1028);
+    EXPECT_EQ(client.Settings().proxyPassword, "pw");
+}

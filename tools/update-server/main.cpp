@@ -1,0 +1,62 @@
+// update-server: serves the update channels from a folder (layout in update_server.h).
+//   update-server --root DIR [--host 127.0.0.1] [--port N] [--port-file FILE]
+// Port 0 (the default) lets the system choose; the chosen port is printed as "port N" and,
+// with --port-file, written to that file. Runs until SIGINT or SIGTERM.
+#include "update_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv) {
+    std::string root;
+    std::string host = "127.0.0.1";
+    std::string portFile;
+    int port = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--root" && hasValue)
+            root = argv[++i];
+        else if (arg == "--host" && hasValue)
+            host = argv[++i];
+        else if (arg == "--port" && hasValue)
+            port = std::atoi(argv[++i]);
+        else if (arg == "--port-file" && hasValue)
+            portFile = argv[++i];
+        else {
+            std::fprintf(stderr,
+                         "usage: update-server --root DIR [--host H] [--port N] [--port-file F]\n");
+            return 2;
+        }
+    }
+    if (root.empty()) {
+        std::fprintf(stderr, "update-server: --root is required\n");
+        return 2;
+    }
+
+    // Block the stop signals before any thread starts, then wait for them here.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    vx::updserver::UpdateServer server(root);
+    if (!server.Start(host, port)) {
+        std::fprintf(stderr, "update-server: cannot listen on %s:%d\n", host.c_str(), port);
+        return 1;
+    }
+    if (!portFile.empty())
+        std::ofstream(portFile) << server.Port() << "\n";
+    std::printf("port %d\n", server.Port());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.Stop();
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "transfer/request_rules.h"
+
+#include "settings/text.h"
+
+namespace vx {
+
+std::string BuildRequestUrl(const std::string& base, const std::vector<std::string>& fields) {
+    std::string query = "?";
+    {
+        FieldSepGuard sep(';');
+        for (const std::string& line : fields) {
+            std::string rest = line;
+            std::string name;
+            std::string value;
+            SplitFirst(rest, name);
+            SplitFirst(rest, value);
+            if (!name.empty())
+                query += name + "=" + value;
+            query += "&";
+        }
+    }
+    query.pop_back();
+    return base + query;
+}
+
+std::string NormaliseLineBreaks(const std::string& body) {
+    const std::string text = body.substr(0, body.find('\0'));
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", i);
+        if (end == std::string::npos) {
+            out.append(text, i, std::string::npos).append("\r\n");
+            break;
+        }
+        out.append(text, i, end - i).append("\r\n");
+        i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return out;
+}
+
+std::string RefererOf(const std::string& url) {
+    if (url.size() < 8)
+        return url;
+    const std::size_t slash = url.find('/', 7);
+    return slash == std::string::npos ? url : url.substr(0, slash + 1);
+}
+
+std::string UrlForWire(const std::string& url) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size());
+    for (const char ch : url) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= 0x20 || c >= 0x7F) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+} // namespace vx

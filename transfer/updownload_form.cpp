@@ -1,0 +1,243 @@
+#include "transfer/updownload_form.h"
+
+#include "settings/encoding.h"
+#include "transfer/colors.h"
+#include "transfer/download_file.h"
+#include "transfer/errors.h"
+#include "transfer/fileutil.h"
+#include "transfer/progress_rules.h"
+#include "transfer/proxy_settings.h"
+#include "transfer/request_rules.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QToolButton>
+
+#include <unistd.h>
+
+namespace vx {
+namespace {
+
+const char* const kDownloadUserAgent =
+    "Mozilla/5.0 (Windows; U; Windows NT 5.1; en; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
+constexpr long kDownloadRedirects = 5;
+constexpr int kPanelHeight = 97;
+
+class WaitCursor {
+  public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QFont ArialPx(int px, bool bold = false) {
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(px);
+    f.setBold(bold);
+    return f;
+}
+
+std::string GroupSeparator() { return QLocale().groupSeparator().toStdString(); }
+
+} // namespace
+
+TUpDownLoadForm::TUpDownLoadForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("UpDownLoadForm"));
+    setWindowTitle(QStringLiteral("Download"));
+    setFont(ArialPx(13));
+    // 464 x 131 outside with a standard frame: the panel of height 97 fills the client area.
+    resize(456, kPanelHeight);
+
+    progressPnl = new QFrame(this);
+    progressPnl->setObjectName(QStringLiteral("progressPnl"));
+    progressPnl->setFrameShape(QFrame::NoFrame);
+    progressPnl->setAutoFillBackground(true);
+    QPalette pal = progressPnl->palette();
+    pal.setColor(QPalette::Window, QColor(0xF3, 0xF3, 0xF3));
+    progressPnl->setPalette(pal);
+    progressPnl->setGeometry(0, 0, width(), kPanelHeight);
+
+    FortschrittLbl = new QLabel(QStringLiteral("--"), progressPnl);
+    FortschrittLbl->setObjectName(QStringLiteral("FortschrittLbl"));
+    FortschrittLbl->move(16, 8);
+    FortschrittLbl->resize(420, 16);
+
+    ProgressBar1 = new QProgressBar(progressPnl);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(12, 28, 433, 29);
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setTextVisible(false);
+
+    SpeedButton1 = new QToolButton(progressPnl);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(176, 60, 121, 33);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setText(QStringLiteral("Abbrechen"));
+    SpeedButton1->setFont(ArialPx(13, true));
+    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+
+    HTTP.SetWorkHandler([this](std::int64_t count) { HTTPWork(0, count); });
+    HTTP.SetPumpHandler([] { QCoreApplication::processEvents(); });
+
+    FormCreate();
+}
+
+TUpDownLoadForm::~TUpDownLoadForm() {
+    if (tempFd_ >= 0)
+        ::close(tempFd_);
+}
+
+void TUpDownLoadForm::FormCreate() {
+    ResetCurrentProxy();
+    // Qt paints every widget through a back buffer, so the bar needs nothing more here.
+}
+
+void TUpDownLoadForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (progressPnl->parentWidget() == this)
+        progressPnl->setGeometry(0, 0, width(), kPanelHeight);
+}
+
+void TUpDownLoadForm::ReattachProgressPanel() {
+    progressPnl->setParent(this);
+    progressPnl->setGeometry(0, 0, width(), kPanelHeight);
+    progressPnl->show();
+}
+
+std::string TUpDownLoadForm::BuildRequestUrl(const std::string& base,
+                                             const std::vector<std::string>& fields) {
+    return vx::BuildRequestUrl(base, fields);
+}
+
+void TUpDownLoadForm::LoadProxySettings(const std::vector<std::string>& lines) {
+    vx::LoadProxySettings(lines);
+}
+
+void TUpDownLoadForm::ApplyProxySettings(HttpClient& client) {
+    PutProxyOnClient(client, CurrentProxy(), false);
+}
+
+std::string TUpDownLoadForm::QueryText(const std::string& base,
+                                       const std::vector<std::string>& fields) {
+    std::string result;
+    WaitCursor cursor;
+    HTTP.Settings().username.clear();
+    HTTP.Settings().password.clear();
+    PutProxyOnClient(HTTP, CurrentProxy(), true); // a bad port leaves here, before any request
+    HTTP.Settings().contentType = "text";
+    try {
+        std::string body;
+        if (HTTP.Get(BuildRequestUrl(base, fields), body))
+            result = NormaliseLineBreaks(DecodeHostText(body));
+    } catch (const std::exception&) {
+        result.clear(); // the transfer layer reports failure by its result only
+    }
+    return result;
+}
+
+void TUpDownLoadForm::ShowProgressText(std::int64_t value) {
+    FortschrittLbl->setText(
+        QString::fromStdString(TransferLabelText(value, ExpectedSize, GroupSeparator())));
+}
+
+bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& destination,
+                                   std::int32_t expectedSize, int /*mode*/) {
+    if (url.size() < 8)
+        return false;
+    TempFileName = TempFileNameFor(destination);
+    if (tempFd_ >= 0) {
+        ::close(tempFd_);
+        tempFd_ = -1;
+    }
+    if (RemoveIfExists(TempFileName))
+        QCoreApplication::processEvents();
+    tempFd_ = CreateExclusive(TempFileName);
+    if (tempFd_ < 0)
+        throw FileCreateError(TempFileName);
+
+    bool result = false;
+    try {
+        HttpSettings& s = HTTP.Settings();
+        s.referer = RefererOf(url);
+        s.userAgent = kDownloadUserAgent;
+        s.handleRedirects = true;
+        s.redirectMaximum = kDownloadRedirects;
+
+        ExpectedSize = expectedSize;
+        if (ExpectedSize > 0) {
+            show();
+            activateWindow();
+            QCoreApplication::processEvents();
+            ProgressBar1->setMaximum(100);
+            WorkEventCount = 0;
+        }
+
+        // With a known size the body may not grow past it: an endless reply cannot fill the disk.
+        std::int64_t written = 0;
+        bool oversize = false;
+        const int fd = tempFd_;
+        const std::int64_t limit = ExpectedSize;
+        const HttpClient::BodySink sink = [&](const char* data, std::size_t size) {
+            if (!WriteAll(fd, data, size))
+                return false;
+            written += static_cast<std::int64_t>(size);
+            if (limit > 0 && written > limit) {
+                oversize = true;
+                return false;
+            }
+            return true;
+        };
+        if (!HTTP.Get(url, sink) && !oversize) {
+            ::close(tempFd_);
+            tempFd_ = -1;
+            return false;
+        }
+
+        const std::int64_t n = MoveOntoDestination(TempFileName, tempFd_, destination);
+        ::close(tempFd_);
+        tempFd_ = -1;
+        if (n == -1)
+            return false; // destination not creatable: "temp.fil" stays for the next download
+        if (n >= 0)
+            result = ExpectedSize <= 0 || n == ExpectedSize;
+        if (ExpectedSize > 0)
+            ShowProgressText(n < 0 ? 0 : n);
+        if (isVisible())
+            hide();
+    } catch (const std::exception&) {
+        result = false;
+    }
+    if (tempFd_ >= 0) {
+        ::close(tempFd_);
+        tempFd_ = -1;
+    }
+    return result;
+}
+
+void TUpDownLoadForm::HTTPWork(int /*workMode*/, std::int64_t workCount) {
+    ++WorkEventCount;
+    if (WorkEventCount < kWorkEventsPerRefresh || ExpectedSize <= 0)
+        return;
+    const std::int64_t v = ProgressValue(FileSizeOf(TempFileName), ExpectedSize, workCount);
+    ProgressBar1->setValue(ProgressPercent(v, ExpectedSize));
+    ProgressBar1->update();
+    ShowProgressText(v);
+    QCoreApplication::processEvents();
+    WorkEventCount = 0;
+}
+
+void TUpDownLoadForm::SpeedButton1Click() {
+    HTTP.Abort();
+    hide();
+}
+
+} // namespace vx

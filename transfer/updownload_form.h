@@ -1,0 +1,69 @@
+#pragma once
+// The transfer window: text queries and file downloads over its own HTTP client, with a
+// progress panel (label, bar, cancel button) that a host window may borrow during a download.
+// The network work lives in HttpClient; this window only connects to it.
+#include "transfer/http_client.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+namespace vx {
+
+class TUpDownLoadForm : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TUpDownLoadForm(QWidget* parent = nullptr);
+    ~TUpDownLoadForm() override;
+
+    // See BuildRequestUrl in transfer/request_rules.h.
+    static std::string BuildRequestUrl(const std::string& base,
+                                       const std::vector<std::string>& fields);
+    // GET of BuildRequestUrl(base, fields) with CurrentProxy on the client; the reply with CR LF
+    // after every line, "" on any failure. A bad proxy port throws ConversionError before
+    // anything is sent.
+    std::string QueryText(const std::string& base, const std::vector<std::string>& fields);
+    // Streams `url` into "temp.fil" beside `destination`, then moves it onto `destination`.
+    // True when received and, for expectedSize > 0, exactly that size. Throws FileCreateError
+    // when "temp.fil" cannot be created. `mode` is accepted for callers; the whole body is kept.
+    bool DownloadFile(const std::string& url, const std::string& destination,
+                      std::int32_t expectedSize, int mode = 1);
+    // Rebuilds CurrentProxy from "key=value" lines.
+    void LoadProxySettings(const std::vector<std::string>& lines);
+    // Puts CurrentProxy on another client; a bad port gives 1028.
+    void ApplyProxySettings(HttpClient& client);
+
+    void HTTPWork(int workMode, std::int64_t workCount);
+    void SpeedButton1Click();
+    void FormCreate();
+
+    // Puts progressPnl back onto this window after a host has borrowed it.
+    void ReattachProgressPanel();
+
+    HttpClient HTTP;
+    QFrame* progressPnl = nullptr;
+    QLabel* FortschrittLbl = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+    std::int32_t ExpectedSize = 0;
+    std::int32_t WorkEventCount = 0;
+    std::string TempFileName;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void ShowProgressText(std::int64_t value);
+    int tempFd_ = -1;
+};
+
+} // namespace vx
