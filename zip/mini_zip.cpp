@@ -1,5 +1,6 @@
 #include "zip/mini_zip.h"
 
+#include "zip/empty_archive.h"
 #include "zip/file_time.h"
 #include "zip/folder.h"
 #include "zip/member_name.h"
@@ -49,6 +50,7 @@ TMiniZip::~TMiniZip() { CloseArchive(); }
 
 void TMiniZip::CloseArchive() {
     close_pending_ = false;
+    empty_open_ = false;
     if (handle_) {
         unzCloseCurrentFile(Handle(handle_));
         unzClose(Handle(handle_));
@@ -67,15 +69,19 @@ void TMiniZip::ZipFileName(const std::string& path) {
 }
 
 void TMiniZip::OpenZipFile() {
-    if (handle_ || busy_ || !IsExistingFile(zip_file_name_))
+    if (IsOpen() || busy_ || !IsExistingFile(zip_file_name_))
         return;
     handle_ = unzOpen(zip_file_name_.c_str());
+    if (!handle_)
+        empty_open_ = zip::IsEmptyArchiveFile(zip_file_name_);
 }
 
 bool TMiniZip::UnzipAll(std::string DestPath) {
     if (busy_)
         return false;
     OpenZipFile();
+    if (empty_open_)
+        return true;
     unz_global_info global{};
     if (!handle_ || unzGetGlobalInfo(Handle(handle_), &global) != UNZ_OK)
         return false;
@@ -107,6 +113,10 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     raw[std::min<uLong>(info.size_filename, zip::kMaxNameBytes)] = '\0';
     std::string name = zip::DecodeMemberName(std::string_view(raw, std::strlen(raw)),
                                              (info.flag & zip::kUtf8NameFlag) != 0);
+
+    // minizip would hand out other methods (bzip2 among them) as raw, unchecked bytes.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return UNZ_BADZIPFILE;
 
     const bool toMemory = DestPath == kMemoryDestination;
     if (toMemory && !mem_stream_)

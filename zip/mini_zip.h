@@ -61,7 +61,7 @@ class TMiniZip {
     // Opens ZipFileName if nothing is open and it names an existing file; a file that is not a
     // zip archive leaves the component without an archive.
     void OpenZipFile();
-    bool IsOpen() const { return handle_ != nullptr; }
+    bool IsOpen() const { return handle_ != nullptr || empty_open_; }
 
     // Extracts every member in directory order below DestPath. False when no archive can be
     // opened or the directory cannot be walked; True otherwise, also when a member stopped the
@@ -81,6 +81,7 @@ class TMiniZip {
     std::string zip_file_name_;
     bool uz_without_path_ = false;
     bool uz_overwrite_ = true;
+    bool empty_open_ = false; // an archive without entries, which minizip cannot open
     bool busy_ = false;
     bool close_pending_ = false;
     std::unique_ptr<char[]> copy_buffer_;
