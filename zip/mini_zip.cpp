@@ -10,15 +10,53 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
 namespace vx {
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 1 << 20;
+// Large enough that big members go out in few system calls, small enough to stay in cache.
+constexpr std::size_t kOutputBufferSize = 256 << 10;
+// Read-ahead below minizip: its own reads come in pieces of a few KiB.
+constexpr std::size_t kArchiveReadAhead = 64 << 10;
 
 unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
+
+// minizip's own stdio opener, reading ahead through `readAhead` (kArchiveReadAhead bytes, owned
+// by the component and kept until the archive is closed).
+voidpf OpenArchiveStream(voidpf readAhead, const void* filename, int mode) {
+    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    FILE* file = std::fopen(static_cast<const char*>(filename), "rb");
+    if (file)
+        std::setvbuf(file, static_cast<char*>(readAhead), _IOFBF, kArchiveReadAhead);
+    return file;
+}
+
+// minizip seeks to where the stream already stands before every read; skipping those seeks
+// keeps the read-ahead buffer instead of a system call each time.
+long SeekArchiveStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    FILE* file = static_cast<FILE*>(stream);
+    if (origin == ZLIB_FILEFUNC_SEEK_SET && offset <= ZPOS64_T(INT64_MAX) &&
+        ::ftello(file) == static_cast<off_t>(offset))
+        return 0;
+    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
+                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
+                                                          : SEEK_SET;
+    return ::fseeko(file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+}
+
+unzFile OpenArchive(const std::string& path, char* readAhead) {
+    zlib_filefunc64_def io{};
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = OpenArchiveStream;
+    io.zseek64_file = SeekArchiveStream;
+    io.opaque = readAhead;
+    return unzOpen2_64(path.c_str(), &io);
+}
 
 bool IsExistingFile(const std::string& path) {
     struct stat st {};
@@ -71,7 +109,9 @@ void TMiniZip::ZipFileName(const std::string& path) {
 void TMiniZip::OpenZipFile() {
     if (IsOpen() || busy_ || !IsExistingFile(zip_file_name_))
         return;
-    handle_ = unzOpen(zip_file_name_.c_str());
+    if (!read_ahead_)
+        read_ahead_.reset(new char[kArchiveReadAhead]);
+    handle_ = OpenArchive(zip_file_name_, read_ahead_.get());
     if (!handle_)
         empty_open_ = zip::IsEmptyArchiveFile(zip_file_name_);
 }

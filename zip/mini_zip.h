@@ -85,6 +85,7 @@ class TMiniZip {
     bool busy_ = false;
     bool close_pending_ = false;
     std::unique_ptr<char[]> copy_buffer_;
+    std::unique_ptr<char[]> read_ahead_; // stdio buffer of the open archive
     std::vector<char> out_buffer_; // allocated on the first file written
     std::unique_ptr<std::ostream> mem_stream_;
 };
