@@ -1,5 +1,6 @@
 #include "zip/mini_zip.h"
 
+#include "zip/archive_stream.h"
 #include "zip/empty_archive.h"
 #include "zip/file_time.h"
 #include "zip/folder.h"
@@ -10,8 +11,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -20,41 +19,11 @@ namespace {
 
 // Large enough that big members go out in few system calls, small enough to stay in cache.
 constexpr std::size_t kOutputBufferSize = 256 << 10;
-// Read-ahead below minizip: its own reads come in pieces of a few KiB.
-constexpr std::size_t kArchiveReadAhead = 64 << 10;
 
 unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
 
-// minizip's own stdio opener, reading ahead through `readAhead` (kArchiveReadAhead bytes, owned
-// by the component and kept until the archive is closed).
-voidpf OpenArchiveStream(voidpf readAhead, const void* filename, int mode) {
-    if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
-        return nullptr;
-    FILE* file = std::fopen(static_cast<const char*>(filename), "rb");
-    if (file)
-        std::setvbuf(file, static_cast<char*>(readAhead), _IOFBF, kArchiveReadAhead);
-    return file;
-}
-
-// minizip seeks to where the stream already stands before every read; skipping those seeks
-// keeps the read-ahead buffer instead of a system call each time.
-long SeekArchiveStream(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    FILE* file = static_cast<FILE*>(stream);
-    if (origin == ZLIB_FILEFUNC_SEEK_SET && offset <= ZPOS64_T(INT64_MAX) &&
-        ::ftello(file) == static_cast<off_t>(offset))
-        return 0;
-    const int whence = origin == ZLIB_FILEFUNC_SEEK_CUR   ? SEEK_CUR
-                       : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END
-                                                          : SEEK_SET;
-    return ::fseeko(file, static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
-}
-
 unzFile OpenArchive(const std::string& path, char* readAhead) {
-    zlib_filefunc64_def io{};
-    fill_fopen64_filefunc(&io);
-    io.zopen64_file = OpenArchiveStream;
-    io.zseek64_file = SeekArchiveStream;
-    io.opaque = readAhead;
+    zlib_filefunc64_def io = zip::ArchiveStreamFunctions(readAhead);
     return unzOpen2_64(path.c_str(), &io);
 }
 
@@ -81,6 +50,31 @@ class TMiniZip::BusyScope {
   private:
     TMiniZip& owner_;
 };
+
+// Members of one folder usually follow each other; within one walk the folder opened for the
+// previous member serves the next one with the same folder.
+class TMiniZip::WalkScope {
+  public:
+    explicit WalkScope(TMiniZip& owner) : owner_(owner) { owner_.walking_ = true; }
+    ~WalkScope() {
+        owner_.walking_ = false;
+        owner_.folder_.fd.Reset();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+  private:
+    TMiniZip& owner_;
+};
+
+int TMiniZip::WalkFolder(const std::string& base, std::vector<std::string> folders) {
+    if (folder_.fd && folder_.base == base && folder_.folders == folders)
+        return folder_.fd.Get();
+    folder_.fd = zip::OpenMemberFolder(base, folders);
+    folder_.base = base;
+    folder_.folders = std::move(folders);
+    return folder_.fd.Get();
+}
 
 TMiniZip::TMiniZip() : copy_buffer_(new char[kCopyBufferSize]) {}
 
@@ -110,7 +104,7 @@ void TMiniZip::OpenZipFile() {
     if (IsOpen() || busy_ || !IsExistingFile(zip_file_name_))
         return;
     if (!read_ahead_)
-        read_ahead_.reset(new char[kArchiveReadAhead]);
+        read_ahead_.reset(new char[zip::kReadAheadBytes]);
     handle_ = OpenArchive(zip_file_name_, read_ahead_.get());
     if (!handle_)
         empty_open_ = zip::IsEmptyArchiveFile(zip_file_name_);
@@ -128,6 +122,7 @@ bool TMiniZip::UnzipAll(std::string DestPath) {
     if (!DestPath.empty() && DestPath.back() != '/')
         DestPath += '/';
     unzGoToFirstFile(Handle(handle_));
+    WalkScope walk(*this);
     for (uLong i = 0; i < global.number_entry; ++i) {
         if (UnzipCurrentFile(DestPath) != UNZ_OK)
             return true;
@@ -180,14 +175,20 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     // the member name and is held to the same rules.
     const auto baseEnd = DestPath.rfind('/');
     const std::string base = baseEnd == std::string::npos ? "" : DestPath.substr(0, baseEnd + 1);
-    zip::UniqueFd folder;
+    int folder = -1;
+    zip::UniqueFd ownFolder; // outside a walk the folder is opened for this member alone
     std::string leaf;
     if (!toMemory) {
-        const auto path = zip::ResolveMemberPath(DestPath.substr(base.size()) + name);
+        auto path = zip::ResolveMemberPath(DestPath.substr(base.size()) + name);
         if (!path)
             return leaveMember(UNZ_OK);
-        folder = zip::OpenMemberFolder(base, path->folders);
-        if (!folder)
+        if (walking_) {
+            folder = WalkFolder(base, std::move(path->folders));
+        } else {
+            ownFolder = zip::OpenMemberFolder(base, path->folders);
+            folder = ownFolder.Get();
+        }
+        if (folder < 0)
             return leaveMember(UNZ_OK);
         leaf = path->leaf;
     }
@@ -203,9 +204,9 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
         out_buffer_.resize(kOutputBufferSize);
     zip::TargetFile file(out_buffer_);
     if (!toMemory) {
-        if (!canOverwrite && zip::TargetExists(folder.Get(), leaf))
+        if (!canOverwrite && zip::TargetExists(folder, leaf))
             return leaveMember(kTargetExists);
-        if (!file.Create(folder.Get(), leaf))
+        if (!file.Create(folder, leaf))
             return leaveMember(UNZ_OK);
     }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "zip/unique_fd.h"
+
 namespace vx {
 
 class TMiniZip;
@@ -75,7 +77,10 @@ class TMiniZip {
 
   private:
     class BusyScope;
+    class WalkScope;
     void CloseArchive();
+    // The member's folder during UnzipAll, kept open for the following members (-1: none).
+    int WalkFolder(const std::string& base, std::vector<std::string> folders);
 
     void* handle_ = nullptr; // unzFile
     std::string zip_file_name_;
@@ -85,7 +90,13 @@ class TMiniZip {
     bool busy_ = false;
     bool close_pending_ = false;
     std::unique_ptr<char[]> copy_buffer_;
-    std::unique_ptr<char[]> read_ahead_; // stdio buffer of the open archive
+    std::unique_ptr<char[]> read_ahead_; // read-ahead windows of the open archive
+    bool walking_ = false;
+    struct {
+        std::string base;
+        std::vector<std::string> folders;
+        zip::UniqueFd fd;
+    } folder_;
     std::vector<char> out_buffer_; // allocated on the first file written
     std::unique_ptr<std::ostream> mem_stream_;
 };
