@@ -197,6 +197,35 @@ TEST_F(Unzip, SymbolicLinkMemberBecomesAPlainFile) {
     EXPECT_EQ(ReadFile(dest / "after.txt"), "a");
 }
 
+TEST_F(Unzip, HandlerSwitchingArchivesMidWalkEndsTheWalkSafely) {
+    const fs::path other = dir / "other.zip";
+    WriteZip(other, {{.name = "o.txt", .data = "other"}});
+    int calls = 0;
+    zip.OnProgress = [&](TMiniZip& sender, PrgsType, const std::string&, std::int32_t) {
+        ++calls;
+        sender.ZipFileName(other.string());      // takes effect once the member is done
+        EXPECT_FALSE(sender.UnzipAll(dest.string())); // no nested walk on a busy component
+    };
+    EXPECT_TRUE(UnzipMembers({{.name = "a.txt", .data = "A"}, {.name = "b.txt", .data = "B"}}));
+    EXPECT_EQ(ReadFile(dest / "a.txt"), "A");
+    EXPECT_FALSE(fs::exists(dest / "b.txt"));
+    EXPECT_FALSE(zip.IsOpen());
+    zip.OnProgress = nullptr;
+    EXPECT_TRUE(zip.UnzipAll(dest.string()));
+    EXPECT_EQ(ReadFile(dest / "o.txt"), "other");
+    EXPECT_GT(calls, 0);
+}
+
+TEST_F(Unzip, MembersOfInterleavedFoldersLandInTheirOwn) {
+    EXPECT_TRUE(UnzipMembers({{.name = "a/1.txt", .data = "a1"},
+                              {.name = "b/1.txt", .data = "b1"},
+                              {.name = "a/2.txt", .data = "a2"},
+                              {.name = "a/b/1.txt", .data = "ab1"}}));
+    EXPECT_EQ(ListDir(dest / "a"), (std::vector<std::string>{"1.txt", "2.txt", "b"}));
+    EXPECT_EQ(ReadFile(dest / "b/1.txt"), "b1");
+    EXPECT_EQ(ReadFile(dest / "a/b/1.txt"), "ab1");
+}
+
 TEST_F(Unzip, UnplaceableMembersAreSkippedAndTheWalkGoesOn) {
     // "f" is a file, so "f/x.txt" has no folder; a member into the root has none either.
     EXPECT_TRUE(UnzipMembers({{.name = "f", .data = "file"},
