@@ -2,7 +2,9 @@
 # TMiniZip (bench_unzip) against `unzip -o -q` and `bsdtar -xf` on three archives:
 # (a) one 256 MiB compressible file, (b) 5,000 files of 4-16 KiB in nested folders,
 # (c) one 256 MiB incompressible file. Same archive for all, a fresh destination per run
-# (removed and synced outside the timing), tools alternating in rotating order, medians.
+# (removed and synced outside the timing), tools alternating in rotating order, medians of
+# the wall time and of the CPU time (user + system, 10 ms resolution; steadier on a shared
+# machine).
 # usage: bench/unzip/run.sh [BUILD_DIR] [ROUNDS] [MIB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,34 +23,40 @@ for name in big small random; do
   rm -rf "$scratch/src-$name"
 done
 
-extract() { # tool archive destination
+command_for() { # tool archive destination -> cmd[]
   case $1 in
-    ours) "$ours" "$2" "$3" ;;
-    unzip) unzip -o -q "$2" -d "$3" ;;
-    bsdtar) bsdtar -xf "$2" -C "$3" ;;
+    ours) cmd=("$ours" "$2" "$3") ;;
+    unzip) cmd=(unzip -o -q "$2" -d "$3") ;;
+    bsdtar) cmd=(bsdtar -xf "$2" -C "$3") ;;
   esac
 }
 
 tools=(ours unzip bsdtar)
-printf '%-8s %10s %10s %10s %12s %12s\n' archive ours_s unzip_s bsdtar_s ours/unzip ours/bsdtar
+median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+report() { # label archive ours unzip bsdtar
+  awk -v l="$1" -v n="$2" -v o="$3" -v u="$4" -v b="$5" \
+    'BEGIN {printf "%-5s %-7s %9.3f %9.3f %9.3f %11.2f %12.2f\n", l, n, o, u, b, o / u, o / b}'
+}
+printf '%-5s %-7s %9s %9s %9s %11s %12s\n' time archive ours_s unzip_s bsdtar_s ours/unzip ours/bsdtar
 for name in big small random; do
   archive=$scratch/$name.zip
-  declare -A times=()
+  declare -A wall=() cpu=()
   for ((r = 0; r < rounds; r++)); do
     for ((k = 0; k < 3; k++)); do
       tool=${tools[$(((r + k) % 3))]}
       dest=$scratch/dest
       rm -rf "$dest"; mkdir "$dest"; sync
+      command_for "$tool" "$archive" "$dest"
       start=$(date +%s%N)
-      extract "$tool" "$archive" "$dest"
+      /usr/bin/time -f '%U %S' -o "$scratch/time" "${cmd[@]}"
       end=$(date +%s%N)
-      times[$tool]+="$(((end - start) / 1000)) "
+      read -r u s <"$scratch/time"
+      wall[$tool]+="$(awk -v ns=$((end - start)) 'BEGIN {printf "%.4f", ns / 1e9}') "
+      cpu[$tool]+="$(awk -v u="$u" -v s="$s" 'BEGIN {print u + s}') "
     done
   done
   rm -rf "$scratch/dest"
-  median() { tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)] / 1e6}'; }
-  o=$(median <<<"${times[ours]}"); u=$(median <<<"${times[unzip]}"); b=$(median <<<"${times[bsdtar]}")
-  awk -v n="$name" -v o="$o" -v u="$u" -v b="$b" \
-    'BEGIN {printf "%-8s %10.3f %10.3f %10.3f %12.2f %12.2f\n", n, o, u, b, o / u, o / b}'
-  unset times
+  report wall "$name" "$(median <<<"${wall[ours]}")" "$(median <<<"${wall[unzip]}")" "$(median <<<"${wall[bsdtar]}")"
+  report cpu "$name" "$(median <<<"${cpu[ours]}")" "$(median <<<"${cpu[unzip]}")" "$(median <<<"${cpu[bsdtar]}")"
+  unset wall cpu
 done
