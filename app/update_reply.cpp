@@ -7,28 +7,6 @@
 
 namespace vx {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false; // a line has started that no break has ended yet
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            continue;
-        }
-        current.push_back(c);
-        pending = true;
-    }
-    if (pending)
-        lines.push_back(current);
-    return lines;
-}
-
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string out;
     for (const auto& l : lines)

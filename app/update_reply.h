@@ -21,8 +21,6 @@ struct UpdateInfo {
 // `reply` as fetched (CR LF line ends); "<br>" marks are turned into line breaks first.
 UpdateInfo ParseUpdateInfo(const std::string& reply);
 
-// Splits a text into lines at CR LF, lone CR and lone LF; a final line break adds no line.
-std::vector<std::string> SplitLines(const std::string& text);
 // Joins lines with CR LF after every line.
 std::string JoinLines(const std::vector<std::string>& lines);
 

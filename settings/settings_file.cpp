@@ -73,23 +73,6 @@ std::string ReadFileBytes(const std::string& name) {
     return bytes;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
-}
-
 std::string ReadIniValue(const std::string& file, const std::string& section,
                          const std::string& key, const std::string& fallback) {
     if (!SettingsFileExists(file))

@@ -1,6 +1,8 @@
 #pragma once
 // Finding and reading the host's settings files, and writing the per-user file.
 #include <string>
+
+#include "settings/text.h"
 #include <vector>
 
 namespace vx {
@@ -29,7 +31,5 @@ std::string ExtractSection(const std::string& header, const std::string& text);
 bool SettingsFileExists(const std::string& name);
 // The file's bytes; throws FileError when it cannot be opened or read or is no regular file.
 std::string ReadFileBytes(const std::string& name);
-// Splits text into lines at CR LF, LF or CR, as a text list does; "" has no lines.
-std::vector<std::string> SplitLines(const std::string& text);
 
 } // namespace vx

@@ -67,6 +67,23 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
 std::string TrimLeadingBlanks(const std::string& text) {
     std::size_t i = 0;
     while (text.size() - i >= 2 && text[i] == ' ')

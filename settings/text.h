@@ -3,6 +3,7 @@
 // All functions work on byte strings; only the blank (code 32) counts as white space.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -31,6 +32,10 @@ std::string GetField(const std::string& text, std::int32_t n);
 // Replaces every occurrence of `from`, also those formed by a replacement with its neighbours.
 // When `to` contains `from`, each occurrence present is replaced once (no endless loop).
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
+
+// Splits text into lines at CR LF, lone CR and lone LF, as a text list does; a final line
+// break adds no empty line, and "" has no lines.
+std::vector<std::string> SplitLines(const std::string& text);
 
 std::string TrimLeadingBlanks(const std::string& text);
 std::string TrimTrailingBlanks(const std::string& text);

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "settings/host_settings.h"
 #include "transfer/proxy_info.h"
+#include "transfer/updownload_form.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,7 @@ class QToolButton;
 struct WizardFixture {
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<vx::TWizUpdate> wizard;
+    std::unique_ptr<vx::TUpDownLoadForm> transfer;
     int endProcessCalls = 0;
     QStringList errorBoxes;
 
@@ -37,6 +39,9 @@ struct WizardFixture {
         for (const char* var : {"http_proxy", "HTTP_PROXY", "XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR",
                                 "XDG_PUBLICSHARE_DIR"})
             qunsetenv(var);
+        // Unless a test starts a server, both channels point at a port where nobody listens.
+        qputenv("VEXTUPDATE_PRIMARY_HOST", "http://127.0.0.1:1");
+        qputenv("VEXTUPDATE_ALTERNATIVE_HOST", "http://127.0.0.1:1");
         vx::ResetHostSettings();
         vx::ResetCurrentProxy();
         vx::platform::SetEndProcessHook([this] { ++endProcessCalls; });
@@ -45,6 +50,7 @@ struct WizardFixture {
 
     void TearDown() {
         wizard.reset();
+        transfer.reset();
         vx::platform::SetEndProcessHook({});
         vx::SetErrorBoxHook({});
     }
@@ -99,7 +105,12 @@ struct WizardFixture {
     int EndProcessCalls() const { return endProcessCalls; }
 
     vx::TWizUpdate& Open(const QString& firstArgument) {
+        wizard.reset();
+        transfer.reset();
+        // As at program start: the wizard, then the transfer window, then the first show.
         wizard = std::make_unique<vx::TWizUpdate>(dir->path(), firstArgument);
+        transfer = std::make_unique<vx::TUpDownLoadForm>();
+        wizard->SetTransferForm(transfer.get());
         wizard->show();
         if (!QTest::qWaitForWindowExposed(wizard.get()))
             qWarning("wizard window not exposed");

@@ -1,0 +1,76 @@
+#include "tests/zip/archive_builder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace vx::test {
+
+void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
+    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zf)
+        throw std::runtime_error("cannot create " + path.string());
+    for (const auto& m : members) {
+        zip_fileinfo info{};
+        info.tmz_date = m.date;
+        uLong madeBy = 20; // FAT
+        if (m.symlink) {
+            madeBy = (3u << 8) | 20; // Unix
+            info.external_fa = static_cast<uLong>(S_IFLNK | 0777) << 16;
+        }
+        const uLong flags = m.utf8 ? (1u << 11) : 0;
+        int err = zipOpenNewFileInZip4(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       m.method, m.method ? Z_DEFAULT_COMPRESSION : 0, 0,
+                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       madeBy, flags);
+        if (err == ZIP_OK && !m.data.empty())
+            err = zipWriteInFileInZip(zf, m.data.data(), static_cast<unsigned>(m.data.size()));
+        if (err == ZIP_OK)
+            err = zipCloseFileInZip(zf);
+        if (err != ZIP_OK) {
+            zipClose(zf, nullptr);
+            throw std::runtime_error("cannot add " + m.name);
+        }
+    }
+    if (zipClose(zf, nullptr) != ZIP_OK)
+        throw std::runtime_error("cannot finish " + path.string());
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+std::vector<std::string> ListDir(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+ScratchDir::ScratchDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vx_zip_XXXXXX").string();
+    if (!::mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+} // namespace vx::test

@@ -1,0 +1,139 @@
+// TMiniZip on files that are not archives or whose members are damaged.
+#include "tests/zip/archive_builder.h"
+#include "zip/mini_zip.h"
+
+#include <gtest/gtest.h>
+#include <minizip/unzip.h>
+
+#include <cstdint>
+#include <random>
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ListDir;
+using test::ReadFile;
+using test::WriteZip;
+
+std::uint32_t Le32(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void PutLe32(std::string& s, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i, v >>= 8)
+        s[at + static_cast<std::size_t>(i)] = static_cast<char>(v & 0xFF);
+}
+
+std::string Noise(std::size_t size) {
+    std::mt19937 rng(7);
+    std::string s(size, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+class Damaged : public ::testing::Test {
+  protected:
+    test::ScratchDir dir;
+    fs::path zipPath = dir / "in.zip";
+    fs::path dest = dir / "out";
+    TMiniZip zip;
+
+    // The first member alone, extracted with its own result code.
+    int UnzipFirstMember() {
+        zip.ZipFileName(zipPath.string());
+        zip.OpenZipFile();
+        return zip.UnzipCurrentFile(dest.string() + "/");
+    }
+};
+
+TEST_F(Damaged, NoArchiveMeansFalseAndNothingWritten) {
+    zip.ZipFileName((dir / "missing.zip").string());
+    EXPECT_FALSE(zip.UnzipAll(dest.string()));
+    test::WriteFile(zipPath, "just some text, PK\x05\x06 but no archive\r\n");
+    zip.ZipFileName(zipPath.string());
+    EXPECT_FALSE(zip.UnzipAll(dest.string()));
+    EXPECT_FALSE(zip.IsOpen());
+    zip.ZipFileName(dir.path().string()); // a folder is no archive either
+    EXPECT_FALSE(zip.UnzipAll(dest.string()));
+    EXPECT_FALSE(fs::exists(dest));
+    EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), UNZ_PARAMERROR);
+}
+
+TEST_F(Damaged, FlippedDataByteStopsTheWalkWithACrcError) {
+    const std::string payload = "payload that will be damaged";
+    WriteZip(zipPath, {{.name = "a.txt", .data = "A"},
+                       {.name = "b.txt", .data = payload, .method = 0},
+                       {.name = "c.txt", .data = "C"}});
+    std::string bytes = ReadFile(zipPath);
+    const auto at = bytes.find(payload);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 3] ^= 0x20;
+    test::WriteFile(zipPath, bytes);
+
+    zip.ZipFileName(zipPath.string());
+    EXPECT_TRUE(zip.UnzipAll(dest.string()));
+    EXPECT_EQ(ReadFile(dest / "a.txt"), "A");
+    EXPECT_EQ(ReadFile(dest / "b.txt").size(), payload.size()); // kept as written
+    EXPECT_FALSE(fs::exists(dest / "c.txt"));
+
+    WriteZip(zipPath, {{.name = "b.txt", .data = payload, .method = 0}});
+    bytes = ReadFile(zipPath);
+    bytes[bytes.find(payload)] ^= 0x01;
+    test::WriteFile(zipPath, bytes);
+    zip.ZipFileName((dir / "none.zip").string());
+    EXPECT_EQ(UnzipFirstMember(), UNZ_CRCERROR);
+}
+
+TEST_F(Damaged, TruncatedMemberDataStopsTheWalkWithAnError) {
+    // Cut the second member's data in half and move the central directory up behind it, so
+    // the directory still opens but the member runs out of data.
+    const std::string big = Noise(200000);
+    WriteZip(zipPath, {{.name = "a.txt", .data = "A"},
+                       {.name = "big.bin", .data = big},
+                       {.name = "c.txt", .data = "C"}});
+    const std::string bytes = ReadFile(zipPath);
+    const std::size_t eocd = bytes.size() - 22;
+    ASSERT_EQ(Le32(bytes, eocd), 0x06054b50u);
+    const std::size_t dirSize = Le32(bytes, eocd + 12);
+    const std::size_t dirOffset = Le32(bytes, eocd + 16);
+    const std::size_t cut = dirOffset / 2;
+    std::string shortened = bytes.substr(0, cut) + bytes.substr(dirOffset, dirSize + 22);
+    PutLe32(shortened, cut + dirSize + 16, static_cast<std::uint32_t>(cut));
+    test::WriteFile(zipPath, shortened);
+
+    std::vector<std::int32_t> lastCounts;
+    zip.OnProgress = [&](TMiniZip&, PrgsType, const std::string&, std::int32_t n) {
+        lastCounts.push_back(n);
+    };
+    zip.ZipFileName(zipPath.string());
+    EXPECT_TRUE(zip.UnzipAll(dest.string()));
+    EXPECT_EQ(ReadFile(dest / "a.txt"), "A");
+    EXPECT_FALSE(fs::exists(dest / "c.txt"));
+    ASSERT_FALSE(lastCounts.empty());
+    EXPECT_LT(lastCounts.back(), 0); // the member's own error ended the copy loop
+    EXPECT_LT(ReadFile(dest / "big.bin").size(), big.size());
+}
+
+TEST_F(Damaged, MethodsOtherThanStoredAndDeflatedAreRefused) {
+    for (char method : {12 /* bzip2 */, 14 /* LZMA */, 99}) {
+        SCOPED_TRACE(int(method));
+        WriteZip(zipPath, {{.name = "m.txt", .data = "stored"}, {.name = "n.txt", .data = "n"}});
+        std::string bytes = ReadFile(zipPath);
+        bytes[8] = method; // in the local header
+        const std::size_t dirOffset = Le32(bytes, bytes.size() - 22 + 16);
+        bytes[dirOffset + 10] = method; // and in the central directory
+        test::WriteFile(zipPath, bytes);
+        zip.ZipFileName((dir / "none.zip").string());
+        EXPECT_EQ(UnzipFirstMember(), UNZ_BADZIPFILE);
+        EXPECT_TRUE(zip.UnzipAll(dest.string()));
+        EXPECT_FALSE(fs::exists(dest));
+    }
+}
+
+} // namespace
+} // namespace vx

@@ -1,0 +1,18 @@
+#pragma once
+// minizip's file functions over pread with two read-ahead windows. minizip reads in pieces of
+// a few bytes to 16 KiB and seeks before each; walking the central directory and reading a
+// member's data alternate, so one window follows each and they do not evict each other.
+#include <minizip/ioapi.h>
+
+#include <cstddef>
+
+namespace vx::zip {
+
+inline constexpr std::size_t kReadAheadWindow = 64 << 10;
+// Memory for the windows of one open archive, owned by the caller for as long as it is open.
+inline constexpr std::size_t kReadAheadBytes = 2 * kReadAheadWindow;
+
+// File functions for unzOpen2_64 that read through `readAhead` (kReadAheadBytes); read only.
+zlib_filefunc64_def ArchiveStreamFunctions(char* readAhead);
+
+} // namespace vx::zip

@@ -1,0 +1,244 @@
+#include "zip/mini_zip.h"
+
+#include "zip/archive_stream.h"
+#include "zip/empty_archive.h"
+#include "zip/file_time.h"
+#include "zip/folder.h"
+#include "zip/member_name.h"
+#include "zip/target_file.h"
+
+#include <minizip/unzip.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace vx {
+namespace {
+
+// Large enough that big members go out in few system calls, small enough to stay in cache.
+constexpr std::size_t kOutputBufferSize = 256 << 10;
+
+unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
+
+unzFile OpenArchive(const std::string& path, char* readAhead) {
+    zlib_filefunc64_def io = zip::ArchiveStreamFunctions(readAhead);
+    return unzOpen2_64(path.c_str(), &io);
+}
+
+bool IsExistingFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+// Handlers may call back into the component; an archive they close or a walk they start while
+// the current member is being read would pull the reader away under it, so both wait.
+class TMiniZip::BusyScope {
+  public:
+    explicit BusyScope(TMiniZip& owner) : owner_(owner) { owner_.busy_ = true; }
+    ~BusyScope() {
+        owner_.busy_ = false;
+        if (owner_.close_pending_)
+            owner_.CloseArchive();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    TMiniZip& owner_;
+};
+
+// Members of one folder usually follow each other; within one walk the folder opened for the
+// previous member serves the next one with the same folder.
+class TMiniZip::WalkScope {
+  public:
+    explicit WalkScope(TMiniZip& owner) : owner_(owner) { owner_.walking_ = true; }
+    ~WalkScope() {
+        owner_.walking_ = false;
+        owner_.folder_.fd.Reset();
+    }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+  private:
+    TMiniZip& owner_;
+};
+
+int TMiniZip::WalkFolder(const std::string& base, std::vector<std::string> folders) {
+    if (folder_.fd && folder_.base == base && folder_.folders == folders)
+        return folder_.fd.Get();
+    folder_.fd = zip::OpenMemberFolder(base, folders);
+    folder_.base = base;
+    folder_.folders = std::move(folders);
+    return folder_.fd.Get();
+}
+
+TMiniZip::TMiniZip() : copy_buffer_(new char[kCopyBufferSize]) {}
+
+TMiniZip::~TMiniZip() { CloseArchive(); }
+
+void TMiniZip::CloseArchive() {
+    close_pending_ = false;
+    empty_open_ = false;
+    if (handle_) {
+        unzCloseCurrentFile(Handle(handle_));
+        unzClose(Handle(handle_));
+        handle_ = nullptr;
+    }
+}
+
+void TMiniZip::ZipFileName(const std::string& path) {
+    if (path == zip_file_name_)
+        return;
+    if (busy_)
+        close_pending_ = true;
+    else
+        CloseArchive();
+    zip_file_name_ = path;
+}
+
+void TMiniZip::OpenZipFile() {
+    if (IsOpen() || busy_ || !IsExistingFile(zip_file_name_))
+        return;
+    if (!read_ahead_)
+        read_ahead_.reset(new char[zip::kReadAheadBytes]);
+    handle_ = OpenArchive(zip_file_name_, read_ahead_.get());
+    if (!handle_)
+        empty_open_ = zip::IsEmptyArchiveFile(zip_file_name_);
+}
+
+bool TMiniZip::UnzipAll(std::string DestPath) {
+    if (busy_)
+        return false;
+    OpenZipFile();
+    if (empty_open_)
+        return true;
+    unz_global_info global{};
+    if (!handle_ || unzGetGlobalInfo(Handle(handle_), &global) != UNZ_OK)
+        return false;
+    if (!DestPath.empty() && DestPath.back() != '/')
+        DestPath += '/';
+    unzGoToFirstFile(Handle(handle_));
+    WalkScope walk(*this);
+    for (uLong i = 0; i < global.number_entry; ++i) {
+        if (UnzipCurrentFile(DestPath) != UNZ_OK)
+            return true;
+        if (!handle_) // a handler named another archive
+            return true;
+        if (i + 1 < global.number_entry && unzGoToNextFile(Handle(handle_)) != UNZ_OK)
+            return false;
+    }
+    return true;
+}
+
+int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
+    if (!handle_ || busy_)
+        return UNZ_PARAMERROR;
+    BusyScope busy(*this);
+    const unzFile zip = Handle(handle_);
+
+    unz_file_info info{};
+    char raw[zip::kMaxNameBytes + 1];
+    int code = unzGetCurrentFileInfo(zip, &info, raw, zip::kMaxNameBytes, nullptr, 0, nullptr, 0);
+    if (code != UNZ_OK)
+        return code;
+    raw[std::min<uLong>(info.size_filename, zip::kMaxNameBytes)] = '\0';
+    std::string name = zip::DecodeMemberName(std::string_view(raw, std::strlen(raw)),
+                                             (info.flag & zip::kUtf8NameFlag) != 0);
+
+    // minizip would hand out other methods (bzip2 among them) as raw, unchecked bytes.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return UNZ_BADZIPFILE;
+
+    const bool toMemory = DestPath == kMemoryDestination;
+    if (toMemory && !mem_stream_)
+        return UNZ_PARAMERROR;
+    if (uz_without_path_)
+        name = zip::CutFolderPart(name);
+
+    code = unzOpenCurrentFile(zip);
+    if (code != UNZ_OK)
+        return code;
+    auto leaveMember = [&](int result) {
+        unzCloseCurrentFile(zip);
+        return result;
+    };
+
+    std::string target = DestPath;
+    for (char c : name)
+        target.push_back(c == '\\' ? '/' : c);
+
+    // The destination's own path is trusted up to its last "/"; whatever follows it belongs to
+    // the member name and is held to the same rules.
+    const auto baseEnd = DestPath.rfind('/');
+    const std::string base = baseEnd == std::string::npos ? "" : DestPath.substr(0, baseEnd + 1);
+    int folder = -1;
+    zip::UniqueFd ownFolder; // outside a walk the folder is opened for this member alone
+    std::string leaf;
+    if (!toMemory) {
+        auto path = zip::ResolveMemberPath(DestPath.substr(base.size()) + name);
+        if (!path)
+            return leaveMember(UNZ_OK);
+        if (walking_) {
+            folder = WalkFolder(base, std::move(path->folders));
+        } else {
+            ownFolder = zip::OpenMemberFolder(base, path->folders);
+            folder = ownFolder.Get();
+        }
+        if (folder < 0)
+            return leaveMember(UNZ_OK);
+        leaf = path->leaf;
+    }
+
+    bool canOverwrite = uz_overwrite_;
+    if (OnUnzipFile) {
+        std::int64_t lastWrite = zip::DosDateToFileTime(info.tmu_date);
+        OnUnzipFile(*this, lastWrite, static_cast<std::int32_t>(info.uncompressed_size),
+                    static_cast<std::int32_t>(info.compressed_size), target, canOverwrite);
+    }
+
+    if (out_buffer_.empty() && !toMemory)
+        out_buffer_.resize(kOutputBufferSize);
+    zip::TargetFile file(out_buffer_);
+    if (!toMemory) {
+        if (!canOverwrite && zip::TargetExists(folder, leaf))
+            return leaveMember(kTargetExists);
+        if (!file.Create(folder, leaf))
+            return leaveMember(UNZ_OK);
+    }
+
+    for (;;) {
+        const int count = unzReadCurrentFile(zip, copy_buffer_.get(), kCopyBufferSize);
+        if (OnProgress)
+            OnProgress(*this, PrgsType::Unzip, target, count);
+        if (count <= 0) {
+            code = count;
+            break;
+        }
+        const auto size = static_cast<std::size_t>(count);
+        if (toMemory) {
+            if (!mem_stream_->write(copy_buffer_.get(), static_cast<std::streamsize>(size))) {
+                code = UNZ_ERRNO;
+                break;
+            }
+        } else if (!file.Write(copy_buffer_.get(), size)) {
+            code = UNZ_ERRNO;
+            break;
+        }
+    }
+
+    if (!toMemory) {
+        const bool written = file.Close(code == UNZ_OK ? std::optional<std::time_t>(
+                                                             zip::DosDateToUnixTime(info.tmu_date))
+                                                       : std::nullopt);
+        if (!written && code == UNZ_OK)
+            code = UNZ_ERRNO;
+    }
+    const int closed = unzCloseCurrentFile(zip);
+    return code == UNZ_OK ? closed : code;
+}
+
+} // namespace vx
