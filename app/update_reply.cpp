@@ -16,7 +16,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 UpdateInfo ParseUpdateInfo(const std::string& reply) {
     UpdateInfo info;
-    std::vector<std::string> lines = SplitLines(BrToLineBreaks(reply));
+    // "<br>" ends a line: the line break that fetching put after a final mark adds no line.
+    std::string text = reply;
+    if (text.size() >= 6 && text.compare(text.size() - 6, 6, "<br>\r\n") == 0)
+        text.resize(text.size() - 2);
+    std::vector<std::string> lines = SplitLines(BrToLineBreaks(text));
     if (lines.empty())
         return info;
     if (lines.front().empty())

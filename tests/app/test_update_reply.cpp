@@ -16,12 +16,14 @@ TEST(UpdateReply, InformationReply) {
     };
     const std::string longLine = "u:" + std::string(60, 'a') + ";b;c;" + std::string(60, 'v');
     const Case cases[] = {
-        {"u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>\r\n", true, true, "4.6.0.3", "Neu: Diagramme\r\n\r\n", false},
+        {"u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>\r\n", true, true, "4.6.0.3", "Neu: Diagramme\r\n", false},
         {"\r\nu:x;y;z;4.6.0.3\r\nText\r\n", true, true, "4.6.0.3", "Text\r\n", false},
         {"u:a;b;c;;e\r\n", true, true, " ", "", false},
         {"U:x;y;z;4.6\r\nText\r\n", true, false, "", "U:x;y;z;4.6\r\nText\r\n", false},
         {"Text\r\nu:x;y;z;4.6\r\n", true, false, "", "Text\r\nu:x;y;z;4.6\r\n", false},
         {"<br>", false, false, "", "", false},
+        {"<br>\r\n", false, false, "", "", false},
+        {"a<br><br>\r\n", true, false, "", "a\r\n\r\n", false},
         {"", false, false, "", "", false},
         {"Fehler: Passwort falsch\r\n", true, false, "", "Fehler: Passwort falsch\r\n", true},
         {"u:x;y;z;-\r\nError: gesperrt\r\n", true, true, "-", "Error: gesperrt\r\n", true},

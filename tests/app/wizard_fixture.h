@@ -102,6 +102,13 @@ struct WizardFixture {
         return runs;
     }
 
+    // With VX_GRAB_DIR set, keeps a picture of the window there (for looking at it).
+    void Grab(const QString& name) const {
+        const QByteArray dir = qgetenv("VX_GRAB_DIR");
+        if (!dir.isEmpty() && wizard)
+            wizard->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     int EndProcessCalls() const { return endProcessCalls; }
 
     vx::TWizUpdate& Open(const QString& firstArgument) {
