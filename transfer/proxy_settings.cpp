@@ -1,5 +1,6 @@
 #include "transfer/proxy_settings.h"
 
+#include "settings/numbers.h"
 #include "settings/text.h"
 #include "transfer/errors.h"
 #include "transfer/http_client.h"
@@ -16,16 +17,6 @@ std::string AsciiLower(std::string s) {
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return s;
-}
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
 }
 
 } // namespace
@@ -62,36 +53,13 @@ void LoadProxySettings(const std::vector<std::string>& lines) {
 }
 
 std::int32_t TextToInt32(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
+    // Leading blanks are allowed; the rest must be a whole number in the host's notation.
+    const auto start = text.find_first_not_of(' ');
+    const auto value = start == std::string::npos ? std::nullopt
+                                                   : ParseInt32(std::string_view(text).substr(start));
+    if (!value)
         throw InvalidIntegerError(text);
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const int d = DigitValue(text[i]);
-        if (d >= base)
-            throw InvalidIntegerError(text);
-        value = value * base + d;
-        if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1)
-            throw InvalidIntegerError(text);
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        throw InvalidIntegerError(text);
-    return static_cast<std::int32_t>(value);
+    return *value;
 }
 
 void PutProxyOnClient(HttpClient& client, const TProxyInfo& proxy, bool strictPort) {

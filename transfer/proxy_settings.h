@@ -18,8 +18,8 @@ void ApplyProxySettingLine(TProxyInfo& proxy, const std::string& line);
 // Resets CurrentProxy to the defaults and applies the lines in order.
 void LoadProxySettings(const std::vector<std::string>& lines);
 
-// A whole number as text: optional leading blanks, optional sign, decimal digits or a
-// hexadecimal number led by "$" or "0x", within 32 bits. Throws ConversionError otherwise.
+// A whole number as text after optional leading blanks (decimal, or hexadecimal after "$",
+// "x" or "0x"), within 32 bits. Throws ConversionError otherwise.
 std::int32_t TextToInt32(const std::string& text);
 
 // Puts `proxy` on `client`. On: server and port (and user and password when AuthNeeded);

@@ -155,10 +155,10 @@ TEST(TextToInt32, WholeNumbersOnly) {
     for (const char* bad : {"", " ", "80 ", "8o", "abc", "2147483648", "+", "$", "1.0"})
         EXPECT_THROW(TextToInt32(bad), ConversionError) << bad;
     try {
-        TextToInt32("x1");
+        TextToInt32("8o");
         FAIL();
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "'x1' ist kein g\xC3\xBCltiger Integerwert");
+        EXPECT_STREQ(e.what(), "'8o' ist kein g\xC3\xBCltiger Integerwert");
     }
 }
 
