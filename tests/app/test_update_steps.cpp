@@ -437,7 +437,8 @@ void UpdateStepsTest::cancelDuringDownload() {
         checkedDuringDownload = !fx.Button("cancelbtn")->isEnabled() &&
                                 !fx.Button("fertigbtn")->isEnabled() &&
                                 fx.transfer->progressPnl->parentWidget()->objectName() == QLatin1String("Panel15") &&
-                                fx.transfer->progressPnl->isVisible();
+                                fx.transfer->progressPnl->isVisible() &&
+                                fx.transfer->y() == -fx.transfer->height() - 10; // off the screen
         fx.Grab(QStringLiteral("download-running"));
         QTest::mouseClick(fx.transfer->SpeedButton1, Qt::LeftButton);
     });
