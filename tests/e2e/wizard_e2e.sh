@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# End-to-end run of the built wizard: a real window under a private Xvfb, driven with xdotool,
+# against update-server on 127.0.0.1 and a host folder laid out by make-sample-host.
+#
+#   wizard_e2e.sh primary|alternative WIZARD UPDATE_SERVER MAKE_SAMPLE_HOST SCREENS_DIR
+#
+# primary:     host 4.5.0.12, the server offers 4.6.0.3 with update.zip. Next, Next, "j" on the
+#              install question: the installer from the archive runs with /silent, the archive
+#              is unpacked in $TMPDIR/vextorin/, the wizard exits with 0 and restarts nobody.
+# alternative: host 4.49.0.0, the server offers the same version: "Keine neue Version
+#              gefunden!", and Finish closes the wizard (exit 0) without restarting the caller.
+# Screenshots of every page stay in SCREENS_DIR/<scenario>/.
+set -uo pipefail
+
+[ $# -eq 5 ] || { echo "usage: $0 primary|alternative WIZARD SERVER SAMPLE_HOST SCREENS" >&2; exit 2; }
+scenario=$1 wizard=$2 server=$3 samplehost=$4 screens=$5/$1
+case $scenario in primary | alternative) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xdrive.sh
+source "$here/xdrive.sh"
+xd_need_tools zip cmp
+
+work=$(mktemp -d /tmp/vx-e2e.XXXXXX)
+server_pid="" wiz_pid="" XD_XVFB_PID=""
+rm -rf "$screens"
+mkdir -p "$screens"
+
+stop() { # stop PID: ends one process we started and reaps it
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+cleanup() {
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
+    echo "--- wizard output" >&2; cat "$work/wizard.log" >&2 2>/dev/null
+    echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
+  fi
+  stop "$wiz_pid"
+  stop "$server_pid"
+  stop "$XD_XVFB_PID"
+  rm -rf "$work"
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# --- the update server's channels
+srv="$work/server"
+mkdir -p "$srv/primary/files" "$srv/alternative/files"
+printf 'quilmar\r\n' >"$srv/primary/password.txt"
+printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
+printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
+printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$srv/alternative/info.txt"
+
+# The update archive: an installer script that records how it was started, and a data file
+# in a sub-folder.
+record="$work/installer-record.txt"
+payload="$work/payload"
+mkdir -p "$payload/daten"
+cat >"$payload/update.exe" <<EOF
+#!/bin/sh
+printf '%s\t%s\t%s\n' "\$(basename "\$0")" "\$(dirname "\$0")" "\$*" >>"$record"
+EOF
+chmod 644 "$payload/update.exe" # arrives without execute bit, as from any server
+printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"
+(cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
+
+"$server" --root "$srv" --port 0 --port-file "$work/port" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(cat "$work/port" 2>/dev/null)
+[ -n "$port" ] || xd_fail "update-server did not report its port"
+
+# --- the host folder, with a caller that must not be restarted by these runs
+host="$work/host"
+version=4.5.0.12
+[ "$scenario" = alternative ] && version=4.49.0.0
+"$samplehost" "$host" --version "$version" --picture >/dev/null || xd_fail "make-sample-host"
+cp "$wizard" "$host/vextupdate"
+caller_record="$work/caller-record.txt"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$caller_record" >"$work/caller.exe"
+chmod 755 "$work/caller.exe"
+
+mkdir -p "$work/tmp" "$work/home" "$work/run"
+chmod 700 "$work/run"
+export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
+export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
+unset http_proxy HTTP_PROXY
+
+xd_start_xvfb
+"$host/vextupdate" "$work/caller.exe/abc" >"$work/wizard.log" 2>&1 &
+wiz_pid=$!
+
+win=$(xd_wait_window "Assistent für Updatesuche" 20) || xd_fail "the wizard window did not appear"
+
+# Page 0 shows the installed version.
+text=$(xd_wait_text "$win" "${XD_VERSION_EDIT[@]}" "$version" 5) ||
+  xd_fail "page 0 shows version '$text', expected $version"
+xd_settled_shot "$win" "$screens/page0-einleitung.png"
+
+xd_click "$win" "${XD_NEXT[@]}"
+
+expect_ended() { # the wizard process has ended by itself with exit code 0
+  xd_wait_ended "$wiz_pid" 15 || xd_fail "the wizard is still running"
+  wait "$wiz_pid"
+  local rc=$?
+  wiz_pid=""
+  [ $rc -eq 0 ] || xd_fail "the wizard exited with $rc"
+}
+
+if [ "$scenario" = alternative ]; then
+  text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Keine neue Version gefunden!" 10) ||
+    xd_fail "information text is '$text'"
+  text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+  [ "$text" = 4.49.0.0 ] || xd_fail "offered version shows '$text'"
+  xd_settled_shot "$win" "$screens/page1-keine-neue-version.png"
+
+  xd_click "$win" "${XD_FINISH[@]}"
+  expect_ended
+  sleep 0.3 # a restarted caller would have written by now
+  [ ! -e "$caller_record" ] || xd_fail "Finish restarted the caller: $(cat "$caller_record")"
+  echo "PASS: alternative channel, no newer version, Finish closed the wizard"
+  exit 0
+fi
+
+text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 10) ||
+  xd_fail "information text is '$text'"
+text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+[ "$text" = 4.6.0.3 ] || xd_fail "offered version shows '$text'"
+xd_settled_shot "$win" "$screens/page1-informationen.png"
+
+xd_click "$win" "${XD_NEXT[@]}"
+dlg=$(xd_wait_window "Bestätigung" 20) || xd_fail "no install question after the download"
+xd_settled_shot root "$screens/page2-frage-installieren.png"
+
+dl="$TMPDIR/vextorin"
+cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
+  xd_fail "downloaded $dl/update.zip differs from the server's file"
+[ ! -e "$dl/update.exe" ] || xd_fail "unpacked before the answer"
+
+# Answer with the "&Ja" accelerator, as a person at the keyboard would.
+xdotool windowfocus --sync "$dlg" key j
+expect_ended
+
+for _ in $(seq 100); do [ -s "$record" ] && break; sleep 0.05; done
+[ -s "$record" ] || xd_fail "the installer did not run"
+expected=$(printf 'update.exe\t%s\t/silent' "$dl")
+[ "$(cat "$record")" = "$expected" ] || xd_fail "installer record '$(cat "$record")', expected '$expected'"
+cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
+cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
+[ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
+[ ! -e "$caller_record" ] || xd_fail "the caller was restarted after the install: $(cat "$caller_record")"
+echo "PASS: primary channel, update.zip downloaded, unpacked and its installer started"

@@ -1,0 +1,139 @@
+# Helpers for driving the wizard in a real X window, as a person would: a private Xvfb, clicks
+# and keys through xdotool, text read back through the clipboard, screenshots with import.
+# Sourced by the end-to-end test and by scripts/demo. Every wait is bounded polling.
+
+# Window geometry of the wizard (client coordinates; there is no window manager under Xvfb).
+XD_CANCEL=(200 358)  # "Abbrechen": 149+4, 338+5, 101 x 30
+XD_BACK=(306 358)    # "Zurück"
+XD_NEXT=(409 358)    # "Weiter"
+XD_FINISH=(512 358)  # "Fertig" / "Beenden"
+XD_VERSION_EDIT=(387 137)  # page 0: "Aktuelle Version" field
+XD_OFFERED_EDIT=(403 133)  # information page: "Update-Version" field
+XD_INFO_MEMO=(379 253)     # information page: the information text
+
+xd_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+xd_need_tools() {
+  local t
+  for t in Xvfb xdotool xdpyinfo xclip import "$@"; do
+    command -v "$t" >/dev/null 2>&1 || xd_fail "$t is missing (scripts/deps installs it)"
+  done
+}
+
+# Starts Xvfb on a free display number; sets XD_XVFB_PID and exports DISPLAY.
+xd_start_xvfb() {
+  local n tries=0
+  while [ $tries -lt 20 ]; do
+    tries=$((tries + 1))
+    n=$((110 + RANDOM % 800))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    XD_XVFB_PID=$!
+    local i
+    for i in $(seq 100); do
+      kill -0 "$XD_XVFB_PID" 2>/dev/null || break  # lost the race for this number
+      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$XD_XVFB_PID" 2>/dev/null
+    wait "$XD_XVFB_PID" 2>/dev/null
+    XD_XVFB_PID=""
+  done
+  xd_fail "no free X display for Xvfb"
+}
+
+# True while the process runs (a zombie waiting to be reaped counts as ended).
+xd_alive() {
+  local s
+  s=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+  [[ $s != Z* ]]
+}
+
+# xd_wait_window TITLE SECONDS: prints the id of the visible window with exactly that title.
+xd_wait_window() {
+  local title=$1 limit=$(($2 * 20)) i w
+  for ((i = 0; i < limit; i++)); do
+    w=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1)
+    if [ -n "$w" ]; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# xd_wait_ended PID SECONDS
+xd_wait_ended() {
+  local limit=$(($2 * 20)) i
+  for ((i = 0; i < limit; i++)); do
+    xd_alive "$1" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# xd_click WINDOW X Y: a left click at client coordinates.
+xd_click() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# xd_copy_text WINDOW X Y: clicks into a text field, selects all, copies, prints the clipboard.
+xd_copy_text() {
+  printf '' | xclip -selection clipboard -i 2>/dev/null
+  xd_click "$1" "$2" "$3"
+  xdotool key ctrl+a ctrl+c
+  local i
+  for i in $(seq 20); do
+    local text
+    text=$(timeout 2 xclip -selection clipboard -o 2>/dev/null | tr -d '\r')
+    if [ -n "$text" ]; then
+      xd_click "$1" $(($2 + 30)) "$3" # drops the selection (away from the first click: no double click)
+      printf '%s' "$text"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# xd_wait_text WINDOW X Y EXPECTED SECONDS: polls the field until its text matches the
+# bash pattern EXPECTED; prints the last text read.
+xd_wait_text() {
+  local limit=$(($5 * 4)) i text=""
+  for ((i = 0; i < limit; i++)); do
+    text=$(xd_copy_text "$1" "$2" "$3") || text=""
+    # shellcheck disable=SC2053
+    if [[ $text == $4 ]]; then
+      printf '%s' "$text"
+      return 0
+    fi
+    sleep 0.2
+  done
+  printf '%s' "$text"
+  return 1
+}
+
+# xd_shot WINDOW|root FILE
+xd_shot() {
+  import -window "$1" "$2" 2>/dev/null || return 1
+}
+
+# Polls until the window looks the same twice in a row (painting has settled), then takes the
+# screenshot. xd_settled_shot WINDOW|root FILE
+xd_settled_shot() {
+  local prev="" cur i
+  for i in $(seq 40); do
+    cur=$(import -window "$1" rgb:- 2>/dev/null | md5sum)
+    [ -n "$prev" ] && [ "$cur" = "$prev" ] && break
+    prev=$cur
+    sleep 0.1
+  done
+  xd_shot "$1" "$2"
+}
