@@ -142,9 +142,11 @@ void TWizUpdate::BorrowProgressPanel() {
     ui->fertigbtn->setEnabled(false);
     ui->cancelbtn->setEnabled(false);
     transfer_->move(transfer_->x(), -transfer_->height() - 10);
+    downloadStepRunning_ = true;
 }
 
 void TWizUpdate::EndDownloadStep() {
+    downloadStepRunning_ = false;
     if (transfer_->progressPnl->parentWidget() != transfer_)
         transfer_->ReattachProgressPanel();
     ui->cancelbtn->setEnabled(true);

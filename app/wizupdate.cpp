@@ -202,6 +202,12 @@ void TWizUpdate::Notebook1PageChanged(int page) {
 }
 
 void TWizUpdate::closeEvent(QCloseEvent* event) {
+    // While the download step runs the wizard cannot be left (its Cancel and Finish are off
+    // too); the transfer panel's own button stops the download.
+    if (downloadStepRunning_) {
+        event->ignore();
+        return;
+    }
     // A request still waiting for a silent server must not keep the closed program alive.
     HTTP.Abort();
     QWidget::closeEvent(event);

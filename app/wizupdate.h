@@ -99,6 +99,7 @@ class TWizUpdate : public QWidget {
     QString firstArgument_;
     int fertigTag_ = 0;
     bool shown_ = false;
+    bool downloadStepRunning_ = false;
 };
 
 } // namespace vx

@@ -440,6 +440,8 @@ void UpdateStepsTest::cancelDuringDownload() {
                                 fx.transfer->progressPnl->isVisible() &&
                                 fx.transfer->y() == -fx.transfer->height() - 10; // off the screen
         fx.Grab(QStringLiteral("download-running"));
+        fx.wizard->close(); // refused while the download runs
+        checkedDuringDownload = checkedDuringDownload && fx.wizard->isVisible();
         QTest::mouseClick(fx.transfer->SpeedButton1, Qt::LeftButton);
     });
     server->SetFaults(slow);
@@ -452,6 +454,8 @@ void UpdateStepsTest::cancelDuringDownload() {
     QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Der Download vom Server war nicht erfolgreich!"));
     QCOMPARE(w.FertigTag(), 1);
     QVERIFY(fx.Button("cancelbtn")->isEnabled());
+    w.close(); // after the step the wizard can be closed again
+    QVERIFY(!w.isVisible());
     server->SetFaults({});
 }
 
