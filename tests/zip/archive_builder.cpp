@@ -40,18 +40,6 @@ void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& m
         throw std::runtime_error("cannot finish " + path.string());
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
-}
-
 std::vector<std::string> ListDir(const std::filesystem::path& dir) {
     std::vector<std::string> names;
     std::error_code ec;
@@ -59,18 +47,6 @@ std::vector<std::string> ListDir(const std::filesystem::path& dir) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-ScratchDir::ScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vx_zip_XXXXXX").string();
-    if (!::mkdtemp(tmpl.data()))
-        throw std::runtime_error("mkdtemp failed");
-    path_ = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
 }
 
 } // namespace vx::test

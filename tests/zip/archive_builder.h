@@ -2,6 +2,8 @@
 // Test helpers: real zip archives written with minizip's zip.h writer, files, scratch folders.
 #include <minizip/zip.h>
 
+#include "scratch_dir.h" // ScratchDir, ReadFile, WriteFile
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,23 +21,8 @@ struct ZipMember {
 
 void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& members);
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& data);
 // Names of the entries directly in `dir`, sorted; empty when it does not exist.
 std::vector<std::string> ListDir(const std::filesystem::path& dir);
 
-// A fresh folder below the temporary folder, removed (without following links) at the end.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 } // namespace vx::test

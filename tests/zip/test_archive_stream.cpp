@@ -54,7 +54,7 @@ TEST(ArchiveStream, RandomSeeksAndReadsMatchTheFile) {
     }
     EXPECT_EQ(io.zerror_file(io.opaque, stream), 0);
     EXPECT_EQ(io.zclose_file(io.opaque, stream), 0);
-    EXPECT_EQ(io.zopen64_file(io.opaque, dir.path().c_str(), ZLIB_FILEFUNC_MODE_READ), nullptr);
+    EXPECT_EQ(io.zopen64_file(io.opaque, dir.Path().c_str(), ZLIB_FILEFUNC_MODE_READ), nullptr);
 }
 
 } // namespace

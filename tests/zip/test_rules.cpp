@@ -104,19 +104,19 @@ TEST(Folder, CreateFolderPathWalksUpAndRefusesRootAndFiles) {
     test::ScratchDir dir;
     EXPECT_FALSE(CreateFolderPath(""));
     EXPECT_FALSE(CreateFolderPath("/"));
-    EXPECT_TRUE(CreateFolderPath(dir.path().string()));
-    EXPECT_TRUE(CreateFolderPath((dir / "x/y/z/").string()));
+    EXPECT_TRUE(CreateFolderPath(dir.Path()));
+    EXPECT_TRUE(CreateFolderPath((dir / "x/y/z/")));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "x/y/z"));
     test::WriteFile(dir / "file", "f");
-    EXPECT_FALSE(CreateFolderPath((dir / "file").string()));
-    EXPECT_FALSE(CreateFolderPath((dir / "file/below").string()));
+    EXPECT_FALSE(CreateFolderPath((dir / "file")));
+    EXPECT_FALSE(CreateFolderPath((dir / "file/below")));
 }
 
 TEST(Folder, OpenMemberFolderNeedsAFolderBelowTheRoot) {
     EXPECT_FALSE(OpenMemberFolder("/", {}));
     EXPECT_FALSE(OpenMemberFolder("", {}));
     test::ScratchDir dir;
-    EXPECT_TRUE(OpenMemberFolder(dir.path().string() + "/new/", {"a", "b"}));
+    EXPECT_TRUE(OpenMemberFolder(dir.Path() + "/new/", {"a", "b"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "new/a/b"));
 }
 

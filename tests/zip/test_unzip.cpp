@@ -186,7 +186,7 @@ TEST_F(Unzip, MemoryModeAppendsToTheCallersStream) {
     zip.MemStream(std::move(stream));
     EXPECT_EQ(zip.UnzipCurrentFile(TMiniZip::kMemoryDestination), UNZ_OK);
     EXPECT_EQ(out->str(), "in memory");
-    EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"in.zip"}));
+    EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"in.zip"}));
 }
 
 TEST_F(Unzip, SymbolicLinkMemberBecomesAPlainFile) {
@@ -235,7 +235,7 @@ TEST_F(Unzip, UnplaceableMembersAreSkippedAndTheWalkGoesOn) {
 
     const std::string rootName = "vx_zip_root_" + std::to_string(::getpid()) + ".txt";
     WriteZip(zipPath, {{.name = rootName, .data = "r"}});
-    zip.ZipFileName((dir / "other.zip").string()); // close, so the rewritten archive is read
+    zip.ZipFileName((dir / "other.zip")); // close, so the rewritten archive is read
     zip.ZipFileName(zipPath.string());
     EXPECT_TRUE(zip.UnzipAll("/"));
     EXPECT_FALSE(fs::exists("/" + rootName));

@@ -32,13 +32,13 @@ class Confined : public ::testing::Test {
 
     bool Unzip(const std::vector<test::ZipMember>& members) {
         WriteZip(zipPath, members);
-        zip.ZipFileName((dir / "none.zip").string());
+        zip.ZipFileName((dir / "none.zip"));
         zip.ZipFileName(zipPath.string());
         return zip.UnzipAll(dest.string());
     }
 
     void ExpectOutsideUntouched() {
-        EXPECT_EQ(ListDir(dir.path()), (Names{"in.zip", "outside", "work"}));
+        EXPECT_EQ(ListDir(dir.Path()), (Names{"in.zip", "outside", "work"}));
         EXPECT_EQ(ListDir(outside), (Names{"victim"}));
         EXPECT_EQ(ReadFile(outside / "victim"), "keep");
         EXPECT_EQ(ListDir(work), (Names{"dest"}));
@@ -50,7 +50,7 @@ TEST_F(Confined, NamesLeavingTheDestinationAreSkipped) {
     const std::string names[] = {
         "../evil",          "..\\evil",         "a/../../evil",       "../../outside/victim",
         absFolder + "/evil", "\\" + absFolder.substr(1) + "\\evil", "C:\\evil", "C:evil",
-        (dir / "outside/victim").string()};
+        (dir / "outside/victim")};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         fs::remove_all(dest);

@@ -52,13 +52,13 @@ class Damaged : public ::testing::Test {
 };
 
 TEST_F(Damaged, NoArchiveMeansFalseAndNothingWritten) {
-    zip.ZipFileName((dir / "missing.zip").string());
+    zip.ZipFileName((dir / "missing.zip"));
     EXPECT_FALSE(zip.UnzipAll(dest.string()));
     test::WriteFile(zipPath, "just some text, PK\x05\x06 but no archive\r\n");
     zip.ZipFileName(zipPath.string());
     EXPECT_FALSE(zip.UnzipAll(dest.string()));
     EXPECT_FALSE(zip.IsOpen());
-    zip.ZipFileName(dir.path().string()); // a folder is no archive either
+    zip.ZipFileName(dir.Path()); // a folder is no archive either
     EXPECT_FALSE(zip.UnzipAll(dest.string()));
     EXPECT_FALSE(fs::exists(dest));
     EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), UNZ_PARAMERROR);
@@ -85,7 +85,7 @@ TEST_F(Damaged, FlippedDataByteStopsTheWalkWithACrcError) {
     bytes = ReadFile(zipPath);
     bytes[bytes.find(payload)] ^= 0x01;
     test::WriteFile(zipPath, bytes);
-    zip.ZipFileName((dir / "none.zip").string());
+    zip.ZipFileName((dir / "none.zip"));
     EXPECT_EQ(UnzipFirstMember(), UNZ_CRCERROR);
 }
 
@@ -128,7 +128,7 @@ TEST_F(Damaged, MethodsOtherThanStoredAndDeflatedAreRefused) {
         const std::size_t dirOffset = Le32(bytes, bytes.size() - 22 + 16);
         bytes[dirOffset + 10] = method; // and in the central directory
         test::WriteFile(zipPath, bytes);
-        zip.ZipFileName((dir / "none.zip").string());
+        zip.ZipFileName((dir / "none.zip"));
         EXPECT_EQ(UnzipFirstMember(), UNZ_BADZIPFILE);
         EXPECT_TRUE(zip.UnzipAll(dest.string()));
         EXPECT_FALSE(fs::exists(dest));
