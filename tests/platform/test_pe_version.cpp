@@ -12,6 +12,8 @@
 #include "platform/pe_version.h"
 #include "platform/pe_writer.h"
 #include "scratch_dir.h"
+
+#include <filesystem>
 #include "transfer/file_version.h"
 
 namespace vx::platform {
