@@ -3,6 +3,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -15,7 +16,12 @@ bool InGroup(const std::vector<gid_t>& groups, const char* name) {
     std::vector<char> buf(16384);
     group gr{};
     group* found = nullptr;
-    if (::getgrnam_r(name, &gr, buf.data(), buf.size(), &found) != 0 || !found)
+    int rc = 0;
+    // A group with many members needs a larger buffer; grow it rather than answer "no".
+    while ((rc = ::getgrnam_r(name, &gr, buf.data(), buf.size(), &found)) == ERANGE &&
+           buf.size() < (std::size_t{1} << 24))
+        buf.resize(buf.size() * 2);
+    if (rc != 0 || !found)
         return false;
     for (const gid_t g : groups)
         if (g == found->gr_gid)

@@ -1,5 +1,7 @@
 #include "settings/text.h"
 
+#include <algorithm>
+
 #include "platform/path.h"
 
 namespace vx {
@@ -85,10 +87,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 std::string TrimLeadingBlanks(const std::string& text) {
+    // Each dropped blank keeps at most the next 10,000 characters, as the host program did.
     std::size_t i = 0;
-    while (text.size() - i >= 2 && text[i] == ' ')
+    std::size_t end = text.size();
+    while (end - i >= 2 && text[i] == ' ') {
         ++i;
-    return text.substr(i, 10000 + (i == 0 ? text.size() : 0));
+        end = std::min(end, i + 10000);
+    }
+    return text.substr(i, end - i);
 }
 
 std::string TrimTrailingBlanks(const std::string& text) {

@@ -12,7 +12,9 @@ std::string DecodeMemberName(std::string_view raw, bool utf8Flag) {
         raw = raw.substr(0, kMaxNameBytes);
     if (const auto nul = raw.find('\0'); nul != std::string_view::npos)
         raw = raw.substr(0, nul);
-    return utf8Flag ? std::string(raw) : Windows1252ToUtf8(raw);
+    // Without the flag the bytes are Windows-1252, unless they already form valid UTF-8, as
+    // many archivers store names without setting the flag.
+    return utf8Flag ? std::string(raw) : DecodeHostText(raw);
 }
 
 std::string CutFolderPart(std::string_view name) {

@@ -55,6 +55,9 @@ TEST(Text, TrimsAndBackslash) {
     EXPECT_EQ(TrimBlanks(" a b "), "a b");
     EXPECT_EQ(TrimBlanks("\ta "), "\ta");
     EXPECT_EQ(TrimLeadingBlanks(" "), " ");
+    // Every dropped blank keeps at most the next 10,000 characters.
+    EXPECT_EQ(TrimLeadingBlanks("  " + std::string(20000, 'x')), std::string(9999, 'x'));
+    EXPECT_EQ(TrimLeadingBlanks("x" + std::string(20000, ' ')).size(), 20001u);
     EXPECT_EQ(TrimTrailingBlanks(" "), "");
     EXPECT_EQ(AddBackslash("/x"), "/x/");
     EXPECT_EQ(AddBackslash("/x/"), "/x/");

@@ -147,11 +147,13 @@ TEST_F(Unzip, LongNameIsCutTo256Bytes) {
     EXPECT_EQ(ListDir(dest / folder), (std::vector<std::string>{std::string(55, 'f')}));
 }
 
-TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedUtf8) {
+TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedOrValidUtf8) {
     ASSERT_TRUE(UnzipMembers({{.name = "\xE4rger.txt", .data = "1252"},
-                              {.name = "\xC3\xBC" "ber.txt", .data = "utf8", .utf8 = true}}));
+                              {.name = "\xC3\xBC" "ber.txt", .data = "utf8", .utf8 = true},
+                              {.name = "\xC3\x9C" "berblick.txt", .data = "unflagged utf8"}}));
     EXPECT_EQ(ReadFile(dest / "\xC3\xA4rger.txt"), "1252");
     EXPECT_EQ(ReadFile(dest / "\xC3\xBC" "ber.txt"), "utf8");
+    EXPECT_EQ(ReadFile(dest / "\xC3\x9C" "berblick.txt"), "unflagged utf8");
 }
 
 TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
