@@ -55,7 +55,7 @@ void TWizUpdate::RunDownload() {
     } finally{*this, processEnded};
 
     const UpdateFileAnswer answer = QueryUpdateFile();
-    if (!answer.ok)
+    if (!answer.ok || !isVisible()) // the wizard was left while the server was asked
         return;
     ui->Memo1->appendPlainText(QString::fromStdString(answer.fileName));
     ui->Memo1->appendPlainText(QString::fromStdString(answer.sizeText));
@@ -109,9 +109,13 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const std::string& targe
     const bool ok = nameIsSafe && transfer_->DownloadFile(url, target, expectedSize, DownloadMode);
     if (!ok) {
         UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK, this);
+        // What the server sent instead, typically a short refusal text; a large body that only
+        // missed its size is shown in part rather than loaded whole into the memo.
+        constexpr qint64 kShownBytes = 1 << 20;
         QFile received(QString::fromStdString(target));
         if (nameIsSafe && received.open(QIODevice::ReadOnly))
-            ui->Memo1->setPlainText(QString::fromStdString(DecodeHostText(received.readAll().toStdString())));
+            ui->Memo1->setPlainText(
+                QString::fromStdString(DecodeHostText(received.read(kShownBytes).toStdString())));
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "settings/encoding.h"
 #include "settings/text.h"
 #include "transfer/fileutil.h"
 
@@ -30,7 +31,8 @@ UpdateInfo ParseUpdateInfo(const std::string& reply) {
     info.hasLines = true;
     if (lines.front().rfind("u:", 0) == 0) {
         info.hasUpdateLine = true;
-        const std::string fields = lines.front().substr(1, 100);
+        // At most 100 characters from the colon on (not bytes: the reply is UTF-8 by now).
+        const std::string fields = Utf8Prefix(std::string_view(lines.front()).substr(1), 100);
         FieldSepGuard sep(';');
         info.offeredVersion = GetField(fields, 4);
         lines.erase(lines.begin());

@@ -20,6 +20,7 @@
 #include "transfer/color_qt.h"
 #include "transfer/colors.h"
 #include "transfer/file_version.h"
+#include "transfer/updownload_form.h"
 #include "ui_wizupdate.h"
 
 namespace vx {
@@ -208,8 +209,11 @@ void TWizUpdate::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A request still waiting for a silent server must not keep the closed program alive.
+    // A request still waiting for a silent server must not keep the closed program alive:
+    // the information query, or the question for the update file that starts the download step.
     HTTP.Abort();
+    if (transfer_)
+        transfer_->HTTP.Abort();
     QWidget::closeEvent(event);
 }
 

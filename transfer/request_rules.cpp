@@ -53,7 +53,8 @@ std::string UrlForWire(const std::string& url) {
     out.reserve(url.size());
     for (const char ch : url) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c <= 0x20 || c >= 0x7F) {
+        // '#' would end the request at a fragment and cut a field value there.
+        if (c <= 0x20 || c >= 0x7F || c == '#') {
             out += '%';
             out += hex[c >> 4];
             out += hex[c & 0x0F];

@@ -19,7 +19,8 @@ std::string NormaliseLineBreaks(const std::string& body);
 std::string RefererOf(const std::string& url);
 
 // The URL as it goes out on the wire: blanks become %20 and other control or non-ASCII bytes
-// are percent-encoded, so no byte can end the request line; everything else stays as written.
+// and '#' are percent-encoded, so no byte can end the request line or cut a field value;
+// everything else stays as written.
 std::string UrlForWire(const std::string& url);
 
 } // namespace vx

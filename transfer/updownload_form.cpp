@@ -50,6 +50,9 @@ std::string GroupSeparator() { return QLocale().groupSeparator().toStdString(); 
 TUpDownLoadForm::TUpDownLoadForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("UpDownLoadForm"));
     setWindowTitle(QStringLiteral("Download"));
+    // A helper window: while it is shown (it stays so after a failed download) it must not
+    // keep the program running once the main window is closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFont(ArialPx(13));
     // 464 x 131 outside with a standard frame: the panel of height 97 fills the client area.
     resize(456, kPanelHeight);

@@ -39,6 +39,11 @@ TEST(UpdateReply, InformationReply) {
     // Only the first 100 characters from the colon on are split: field 4 is cut short.
     const UpdateInfo cut = ParseUpdateInfo(longLine + "\r\n");
     EXPECT_EQ(cut.offeredVersion, std::string(100 - 1 - 60 - 5, 'v'));
+    // The limit counts characters: umlauts in the first fields do not shorten the version.
+    std::string umlauts;
+    for (int i = 0; i < 50; ++i)
+        umlauts += "\xC3\xA4";
+    EXPECT_EQ(ParseUpdateInfo("u:" + umlauts + ";y;z;4.6.0.3\r\n").offeredVersion, "4.6.0.3");
     EXPECT_EQ(FieldSep(), ';');
 }
 

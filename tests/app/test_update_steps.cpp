@@ -55,6 +55,8 @@ class UpdateStepsTest : public QObject {
     void unreachableServerAtDownload();
     void serverFileNamesStayInDownloadFolder();
     void cancelDuringDownload();
+    void closingAfterFailedDownloadEndsTheProgram();
+    void leavingWhileAskingForTheFileStopsTheStep();
 
   private:
     // Host program with `version`, the channel's information reply, then Next to its page.
@@ -457,6 +459,53 @@ void UpdateStepsTest::cancelDuringDownload() {
     w.close(); // after the step the wizard can be closed again
     QVERIFY(!w.isVisible());
     server->SetFaults({});
+}
+
+void UpdateStepsTest::closingAfterFailedDownloadEndsTheProgram() {
+    server->Put("primary", "files/big.exe", std::string(100000, 'x'));
+    server->Put("primary", "update.txt", "big.exe;100000;\r\n");
+    UDMessageSeam::setNextAnswer(mrOk);
+    TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    updserver::Faults cut; // the connection drops in the middle of the file
+    cut.truncateAfter = 1000;
+    server->SetFaults(cut);
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    server->SetFaults({});
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    // The transfer window may still be shown (off the screen); it must not keep the program
+    // alive once the wizard is closed.
+    // Run the program's event loop as main() does and finish there: it must come to an end.
+    QTimer::singleShot(0, this, [&] {
+        QTest::mouseClick(fx.Button("fertigbtn"), Qt::LeftButton); // "Beenden", no caller
+    });
+    QTimer::singleShot(3000, qApp, [] { QCoreApplication::exit(2); }); // still running
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(!w.isVisible());
+}
+
+void UpdateStepsTest::leavingWhileAskingForTheFileStopsTheStep() {
+    server->Put("primary", "files/big.exe", std::string(100000, 'x'));
+    server->Put("primary", "update.txt", "big.exe;100000;\r\n");
+    TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    updserver::Faults slow; // the answer to the question for the file takes about a second
+    slow.dripChunk = 2;
+    slow.dripDelayMs = 100;
+    server->SetFaults(slow);
+    bool cancelWasOn = false;
+    QTimer::singleShot(300, this, [&] {
+        cancelWasOn = fx.Button("cancelbtn")->isEnabled();
+        QTest::mouseClick(fx.Button("cancelbtn"), Qt::LeftButton); // no caller: only closes
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    server->SetFaults({});
+    QVERIFY(cancelWasOn);
+    QVERIFY(clock.elapsed() < 800); // the question was broken off, not waited for
+    QVERIFY(!w.isVisible());
+    QVERIFY(UDMessageSeam::calls().empty());
+    for (const auto& r : server->Log())
+        QVERIFY(r.path.find("getupdatefile.php") == std::string::npos);
 }
 
 QTEST_MAIN(UpdateStepsTest)

@@ -71,6 +71,7 @@ TEST(UrlForWire, OnlyBytesThatCannotStandInARequestLine) {
     EXPECT_EQ(UrlForWire("http://h/s.php?A=1&B=x y"), "http://h/s.php?A=1&B=x%20y");
     EXPECT_EQ(UrlForWire("http://h/?a=b\r\nX: y"), "http://h/?a=b%0D%0AX:%20y");
     EXPECT_EQ(UrlForWire("http://h/?a=%41&b=\xE4"), "http://h/?a=%41&b=%E4");
+    EXPECT_EQ(UrlForWire("http://h/?Tfname=a#1.zip&T=t"), "http://h/?Tfname=a%231.zip&T=t");
 }
 
 TEST(Progress, ValueRule) {
