@@ -149,13 +149,6 @@ void Apply(Key key, const std::string& v, THostSettings& s, TProxyInfo& proxy) {
 
 } // namespace
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 std::string UpperAscii(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z')

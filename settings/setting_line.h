@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "settings/text.h"
+
 #include "settings/host_settings.h"
 #include "transfer/proxy_info.h"
 
 namespace vx {
 
-// ASCII letters only; other bytes (also UTF-8 sequences) stay as they are.
-std::string LowerAscii(std::string text);
 std::string UpperAscii(std::string text);
 
 // One line as read from the file: the first CR and every LF removed, then the comment cut: all

@@ -86,6 +86,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 std::string TrimLeadingBlanks(const std::string& text) {
     // Each dropped blank keeps at most the next 10,000 characters, as the host program did.
     std::size_t i = 0;

@@ -37,6 +37,9 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // break adds no empty line, and "" has no lines.
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Lower case for the ASCII letters A-Z only; other bytes (also UTF-8 sequences) stay.
+std::string LowerAscii(std::string text);
+
 std::string TrimLeadingBlanks(const std::string& text);
 std::string TrimTrailingBlanks(const std::string& text);
 std::string TrimBlanks(const std::string& text);

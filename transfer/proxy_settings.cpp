@@ -12,13 +12,6 @@ namespace {
 
 constexpr long kPortWhenOff = 1028;
 
-std::string AsciiLower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 } // namespace
 
 void ApplyProxySettingLine(TProxyInfo& proxy, const std::string& line) {
@@ -26,7 +19,7 @@ void ApplyProxySettingLine(TProxyInfo& proxy, const std::string& line) {
     std::string value;
     {
         FieldSepGuard sep('=');
-        key = AsciiLower(GetField(line, 1));
+        key = LowerAscii(GetField(line, 1));
         value = GetField(line, 2);
     }
     if (key == "useproxy") {
