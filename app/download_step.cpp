@@ -55,7 +55,7 @@ void TWizUpdate::RunDownload() {
     } finally{*this, processEnded};
 
     const UpdateFileAnswer answer = QueryUpdateFile();
-    if (!answer.ok || !isVisible()) // the wizard was left while the server was asked
+    if (!isVisible()) // the wizard was left while the server was asked
         return;
     ui->Memo1->appendPlainText(QString::fromStdString(answer.fileName));
     ui->Memo1->appendPlainText(QString::fromStdString(answer.sizeText));

@@ -109,7 +109,7 @@ TWizUpdate::UpdateFileAnswer TWizUpdate::QueryUpdateFile() {
     const std::string reply =
         DecodeHostText(transfer_->QueryText(ServerBaseUrl + "lookforupdate.php", fields));
     const UpdateFileReply parsed = ParseUpdateFileReply(reply);
-    return {parsed.fileName, parsed.sizeText, true};
+    return {parsed.fileName, parsed.sizeText};
 }
 
 } // namespace vx

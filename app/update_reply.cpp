@@ -8,13 +8,6 @@
 
 namespace vx {
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines)
-        out += l + "\r\n";
-    return out;
-}
-
 UpdateInfo ParseUpdateInfo(const std::string& reply) {
     UpdateInfo info;
     // "<br>" ends a line: the line break that fetching put after a final mark adds no line.

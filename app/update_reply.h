@@ -21,8 +21,6 @@ struct UpdateInfo {
 // `reply` as fetched (CR LF line ends); "<br>" marks are turned into line breaks first.
 UpdateInfo ParseUpdateInfo(const std::string& reply);
 
-// Joins lines with CR LF after every line.
-std::string JoinLines(const std::vector<std::string>& lines);
 
 // The update-file reply "name;size;...": the name with every CR LF removed, and the size text.
 struct UpdateFileReply {

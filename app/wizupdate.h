@@ -51,9 +51,8 @@ class TWizUpdate : public QWidget {
     TSaveDialog SaveDialog1;
 
     struct UpdateFileAnswer {
-        std::string fileName;
+        std::string fileName; // empty when the server could not be asked
         std::string sizeText;
-        bool ok = false;
     };
     // Asks the channel's server for the update file's name and size through the transfer
     // window, handing it the wizard's proxy first.

@@ -36,6 +36,8 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 // Splits text into lines at CR LF, lone CR and lone LF, as a text list does; a final line
 // break adds no empty line, and "" has no lines.
 std::vector<std::string> SplitLines(const std::string& text);
+// Joins lines with CR LF after every line, the last one included.
+std::string JoinLines(const std::vector<std::string>& lines);
 
 // Lower case for the ASCII letters A-Z only; other bytes (also UTF-8 sequences) stay.
 std::string LowerAscii(std::string text);

@@ -2,7 +2,7 @@
 
 #include "settings/numbers.h"
 #include "settings/text.h"
-#include "transfer/errors.h"
+#include "settings/errors.h"
 #include "transfer/http_client.h"
 
 #include <limits>

@@ -24,20 +24,7 @@ std::string BuildRequestUrl(const std::string& base, const std::vector<std::stri
 }
 
 std::string NormaliseLineBreaks(const std::string& body) {
-    const std::string text = body.substr(0, body.find('\0'));
-    std::string out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", i);
-        if (end == std::string::npos) {
-            out.append(text, i, std::string::npos).append("\r\n");
-            break;
-        }
-        out.append(text, i, end - i).append("\r\n");
-        i = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
-    return out;
+    return JoinLines(SplitLines(body.substr(0, body.find('\0')))); // a NUL ends the text
 }
 
 std::string RefererOf(const std::string& url) {

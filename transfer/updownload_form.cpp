@@ -3,7 +3,7 @@
 #include "settings/encoding.h"
 #include "transfer/colors.h"
 #include "transfer/download_file.h"
-#include "transfer/errors.h"
+#include "settings/errors.h"
 #include "transfer/fileutil.h"
 #include "transfer/progress_rules.h"
 #include "transfer/proxy_settings.h"

@@ -32,8 +32,9 @@ class TUpDownLoadForm : public QWidget {
     // anything is sent.
     std::string QueryText(const std::string& base, const std::vector<std::string>& fields);
     // Streams `url` into "temp.fil" beside `destination`, then moves it onto `destination`.
-    // True when received and, for expectedSize > 0, exactly that size. Throws FileCreateError
-    // when "temp.fil" cannot be created. `mode` is accepted for callers; the whole body is kept.
+    // True when received and, for expectedSize > 0, exactly that size. Throws FileError
+    // ("Datei <name> kann nicht erstellt werden") when "temp.fil" cannot be created. `mode` is
+    // accepted for callers; the whole body is kept.
     bool DownloadFile(const std::string& url, const std::string& destination,
                       std::int32_t expectedSize, int mode = 1);
     // Rebuilds CurrentProxy from "key=value" lines.

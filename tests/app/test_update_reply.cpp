@@ -47,12 +47,7 @@ TEST(UpdateReply, InformationReply) {
     EXPECT_EQ(FieldSep(), ';');
 }
 
-TEST(UpdateReply, LinesAndFileReply) {
-    EXPECT_EQ(JoinLines(SplitLines("a\nb")), "a\r\nb\r\n");
-    EXPECT_EQ(JoinLines(SplitLines("a\rb\r\n")), "a\r\nb\r\n");
-    EXPECT_EQ(JoinLines(SplitLines("a\r\n\r\nb")), "a\r\n\r\nb\r\n");
-    EXPECT_TRUE(SplitLines("").empty());
-
+TEST(UpdateReply, FileReply) {
     struct Case { const char* reply; const char* name; const char* size; std::optional<int> value; };
     const Case cases[] = {
         {"file.exe;1234;\r\n", "file.exe", "1234", 1234},

@@ -50,6 +50,13 @@ TEST(Text, ReplaceAll) {
     }
 }
 
+TEST(Text, Lines) {
+    EXPECT_EQ(JoinLines(SplitLines("a\nb")), "a\r\nb\r\n");
+    EXPECT_EQ(JoinLines(SplitLines("a\rb\r\n")), "a\r\nb\r\n");
+    EXPECT_EQ(JoinLines(SplitLines("a\r\n\r\nb")), "a\r\n\r\nb\r\n");
+    EXPECT_TRUE(SplitLines("").empty());
+}
+
 TEST(Text, TrimsAndBackslash) {
     EXPECT_EQ(TrimBlanks("    "), "");
     EXPECT_EQ(TrimBlanks(" a b "), "a b");

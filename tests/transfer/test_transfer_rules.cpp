@@ -1,7 +1,7 @@
 // Pure rules of the transfer layer: request URLs, line ends, Referer, progress display,
 // proxy setting lines and putting the proxy on a client.
 #include "settings/text.h"
-#include "transfer/errors.h"
+#include "settings/errors.h"
 #include "transfer/http_client.h"
 #include "transfer/progress_rules.h"
 #include "transfer/proxy_settings.h"

@@ -1,7 +1,7 @@
 // The transfer window on the offscreen platform against the in-process update server.
 #include "server_fixture.h"
 #include "tinyproxy_fixture.h"
-#include "transfer/errors.h"
+#include "settings/errors.h"
 #include "transfer/proxy_info.h"
 #include "transfer/updownload_form.h"
 
