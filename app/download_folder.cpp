@@ -1,27 +1,98 @@
 #include "app/download_folder.h"
 
-#include <cerrno>
-#include <filesystem>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "settings/errors.h"
 
 namespace vx {
+namespace {
 
-std::string PrepareDownloadFolder(const std::string& tempFolder) {
-    const std::string folder = tempFolder + "vextorin/";
+const char* const kSharedName = "vextorin";
+const char* const kPrivatePrefix = "vextorin-";
+
+platform::UniqueFd OpenOwnFolder(int temp, const std::string& name) {
+    platform::UniqueFd fd(
+        ::openat(temp, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd && !IsPrivateFolder(fd.Get()))
+        fd.Reset();
+    return fd;
+}
+
+// A private folder left by an earlier run that had to fall back, so runs do not pile them up.
+std::string FindPrivateFolder(int temp) {
+    const int listFd = ::openat(temp, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return {};
+    }
+    std::string found;
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name.rfind(kPrivatePrefix, 0) == 0 && OpenOwnFolder(temp, name)) {
+            found = name;
+            break;
+        }
+    }
+    ::closedir(list);
+    return found;
+}
+
+std::string NewPrivateName() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+        return {};
+    std::string name = kPrivatePrefix;
+    for (unsigned char r : random)
+        name += kChars[r % (sizeof kChars - 1)];
+    return name;
+}
+
+} // namespace
+
+bool IsPrivateFolder(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
+    const std::string shared = tempFolder + kSharedName + "/";
     std::error_code ec;
     if (!tempFolder.empty())
         std::filesystem::create_directories(tempFolder, ec);
-    // Created for this user alone; an existing one is checked before it is trusted.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FileCreateError(folder);
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
-        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        throw FileCreateError(folder);
-    return folder;
+    // The temporary folder itself is the user's own choice and taken as it is.
+    const platform::UniqueFd temp(
+        ::open(tempFolder.empty() ? "." : tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!temp)
+        throw FileCreateError(shared);
+
+    ::mkdirat(temp.Get(), kSharedName, 0700); // an existing one is checked below, not trusted
+    if (platform::UniqueFd fd = OpenOwnFolder(temp.Get(), kSharedName))
+        return {std::move(fd), shared};
+
+    std::string name = FindPrivateFolder(temp.Get());
+    for (int attempt = 0; name.empty() && attempt < 100; ++attempt) {
+        const std::string candidate = NewPrivateName();
+        // mkdir never follows a link and fails on any existing name: the folder is new and ours.
+        if (!candidate.empty() && ::mkdirat(temp.Get(), candidate.c_str(), 0700) == 0)
+            name = candidate;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (!name.empty())
+        if (platform::UniqueFd fd = OpenOwnFolder(temp.Get(), name))
+            return {std::move(fd), tempFolder + name + "/"};
+    throw FileCreateError(shared);
 }
 
 } // namespace vx

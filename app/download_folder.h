@@ -1,12 +1,27 @@
 #pragma once
-// The folder that downloads go to: "vextorin/" below the temporary folder, created with its
-// missing parents. As the temporary folder is usually shared, the download folder must be a
-// real folder (no symbolic link), belong to this user and not be writable by others; otherwise
-// a FileCreateError is raised and nothing is written there.
+// The folder that downloads go to: "vextorin" below the temporary folder, created with its
+// missing parents. The temporary folder is usually shared, so the folder is opened without
+// following a link and used only while it is a real folder of this user that nobody else may
+// write to; every later step works relative to the open descriptor, never by its name again.
+// When another user holds the shared name (a link, a folder of theirs, a folder others may
+// write to), a private folder "vextorin-XXXXXX" of our own below the same temporary folder is
+// used instead (one found from an earlier run, else a new one), so nobody can block updates.
+#include "platform/unique_fd.h"
+
 #include <string>
 
 namespace vx {
 
-std::string PrepareDownloadFolder(const std::string& tempFolder);
+struct DownloadFolder {
+    platform::UniqueFd fd;
+    std::string path; // for texts and names shown: the folder's path with a trailing '/'
+};
+
+// Raises FileCreateError for "<temp>vextorin/" when no usable folder can be had.
+DownloadFolder PrepareDownloadFolder(const std::string& tempFolder);
+
+// True when the open folder is a folder of the effective user that group and others cannot
+// write to.
+bool IsPrivateFolder(int fd);
 
 } // namespace vx

@@ -1,10 +1,13 @@
 // The download page: ask for the update file, download it with the transfer window's progress
 // panel on the page, then install it (administrators) or save it.
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QVBoxLayout>
-#include <filesystem>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/download_folder.h"
 #include "app/update_reply.h"
@@ -12,10 +15,12 @@
 #include "app/wizupdate.h"
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
+#include "platform/beneath.h"
 #include "platform/process.h"
 #include "settings/encoding.h"
 #include "settings/errors.h"
 #include "settings/paths.h"
+#include "transfer/download_file.h"
 #include "transfer/fileutil.h"
 #include "transfer/request_rules.h"
 #include "transfer/updownload_form.h"
@@ -39,6 +44,57 @@ std::string FolderOf(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
+// Lends an archive inside the download folder to the zip component for one use; the component
+// must not keep a descriptor number that is closed afterwards.
+class ArchiveScope {
+  public:
+    ArchiveScope(TMiniZip& zip, int folder, const std::string& name) : zip_(zip) {
+        zip_.ZipFileAt(folder, name);
+    }
+    ~ArchiveScope() { zip_.ZipFileName(std::string()); }
+    ArchiveScope(const ArchiveScope&) = delete;
+    ArchiveScope& operator=(const ArchiveScope&) = delete;
+
+  private:
+    TMiniZip& zip_;
+};
+
+// At most `limit` bytes from the start of the regular file `name` below `folder`.
+std::optional<std::string> ReadStart(int folder, const std::string& name, std::size_t limit) {
+    const platform::UniqueFd fd = platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK);
+    struct stat st {};
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    std::string text(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::pread(fd.Get(), text.data() + got, limit - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+// Copies the downloaded file to the user's chosen path, replacing a file there but never
+// writing through a symbolic link, into a special file or onto the download itself.
+bool CopyOut(int folder, const std::string& name, const std::string& chosen) {
+    const platform::UniqueFd in = platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK);
+    struct stat from {};
+    if (!in || ::fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode))
+        return false;
+    const platform::UniqueFd out(
+        ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    struct stat to {};
+    if (!out || ::fstat(out.Get(), &to) != 0 || !S_ISREG(to.st_mode) ||
+        (to.st_dev == from.st_dev && to.st_ino == from.st_ino))
+        return false;
+    return ::ftruncate(out.Get(), 0) == 0 && CopyContent(in.Get(), out.Get()) == from.st_size;
+}
+
 } // namespace
 
 void TWizUpdate::RunDownload() {
@@ -60,8 +116,10 @@ void TWizUpdate::RunDownload() {
     ui->Memo1->appendPlainText(QString::fromStdString(answer.fileName));
     ui->Memo1->appendPlainText(QString::fromStdString(answer.sizeText));
 
-    const std::string folder = PrepareDownloadFolder(TempFolder());
-    const std::string target = folder + LocalName(answer.fileName);
+    // From here on the download folder is only reached through this descriptor.
+    const DownloadFolder folder = PrepareDownloadFolder(TempFolder());
+    const std::string name = LocalName(answer.fileName);
+    const std::string target = folder.path + name;
     const std::string url = BuildRequestUrl(ServerBaseUrl + "getupdatefile.php",
                                             {"Tpw;" + ChannelPassword,
                                              "Tfname;" + RequestFileName(answer.fileName),
@@ -72,7 +130,7 @@ void TWizUpdate::RunDownload() {
     if (!expected)
         throw InvalidIntegerError(answer.sizeText);
 
-    if (!DownloadUpdate(url, target, *expected, IsSafeUpdateFileName(answer.fileName)))
+    if (!DownloadUpdate(url, folder, name, *expected, IsSafeUpdateFileName(answer.fileName)))
         return;
 
     if (IsAdministrator()) {
@@ -80,17 +138,20 @@ void TWizUpdate::RunDownload() {
             QStringLiteral("Download war erfolgreich.\r\n\r\nUpdate jetzt installieren?"), 3,
             mbYes | mbNo, this);
         if (reply != mrYes) {
-            SaveDownloadedUpdate(target);
+            SaveDownloadedUpdate(folder, name);
             return;
         }
-        std::string program = target;
+        std::string program = name;
         if (target.find(".zip") != std::string::npos) {
-            MiniZip1.ZipFileName(target);
-            MiniZip1.UnzipAll(FolderOf(target)); // a damaged archive shows when the start fails
-            program = ReplaceFileExt(target, "exe");
+            // Unpacked beside the archive, inside the folder we hold open.
+            if (const auto place = platform::OpenBeneath(folder.fd.Get(), name)) {
+                ArchiveScope archive(MiniZip1, place->folder.Get(), place->leaf);
+                MiniZip1.UnzipAllInto(place->folder.Get(), FolderOf(target)); // a damaged archive shows when the start fails
+            }
+            program = ReplaceFileExt(name, "exe");
             QCoreApplication::processEvents();
         }
-        if (platform::OpenFile(program, "/silent")) {
+        if (platform::OpenFileAt(folder.fd.Get(), program, "/silent", folder.path + program)) {
             processEnded = true;
             platform::EndProcess();
             return;
@@ -100,41 +161,42 @@ void TWizUpdate::RunDownload() {
     }
     if (UDMessageDlg(QStringLiteral("Kein Admin angemeldet!\r\n\r\nUpdatedatei sichern?"), 0,
                      mbYes | mbNo, this) == mrYes)
-        SaveDownloadedUpdate(target);
+        SaveDownloadedUpdate(folder, name);
 }
 
-bool TWizUpdate::DownloadUpdate(const std::string& url, const std::string& target,
-                                std::int32_t expectedSize, bool nameIsSafe) {
+bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& folder,
+                                const std::string& name, std::int32_t expectedSize,
+                                bool nameIsSafe) {
     // A name that would leave the download folder is never fetched.
-    const bool ok = nameIsSafe && transfer_->DownloadFile(url, target, expectedSize, DownloadMode);
+    const bool ok = nameIsSafe && transfer_->DownloadFileAt(url, folder.fd.Get(), folder.path, name,
+                                                            expectedSize, DownloadMode);
     if (!ok) {
         UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK, this);
         // What the server sent instead, typically a short refusal text; a large body that only
         // missed its size is shown in part rather than loaded whole into the memo.
-        constexpr qint64 kShownBytes = 1 << 20;
-        QFile received(QString::fromStdString(target));
-        if (nameIsSafe && received.open(QIODevice::ReadOnly))
-            ui->Memo1->setPlainText(
-                QString::fromStdString(DecodeHostText(received.read(kShownBytes).toStdString())));
+        if (nameIsSafe)
+            if (const auto text = ReadStart(folder.fd.Get(), name, 1 << 20))
+                ui->Memo1->setPlainText(QString::fromStdString(DecodeHostText(*text)));
     }
     return ok;
 }
 
-void TWizUpdate::SaveDownloadedUpdate(const std::string& target) {
-    const std::string name = target.substr(FolderOf(target).size());
+void TWizUpdate::SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name) {
+    const std::string target = folder.path + name;
     SaveDialog1.Title = QStringLiteral("Heruntergeladenes Update speichern");
-    SaveDialog1.FileName = QString::fromStdString(ReplaceFileExt(name, "exe"));
+    SaveDialog1.FileName = QString::fromStdString(ReplaceFileExt(target.substr(FolderOf(target).size()), "exe"));
     SaveDialog1.InitialDir = QString::fromStdString(GetUserDocumentsFolder());
     if (!SaveDialog1.Execute(this))
         return;
     const std::string chosen = SaveDialog1.FileName.toStdString();
     if (target.find(".zip") != std::string::npos) {
-        MiniZip1.ZipFileName(target);
-        MiniZip1.UnzipAll(FolderOf(chosen)); // the members land there; the chosen name is unused
+        if (const auto place = platform::OpenBeneath(folder.fd.Get(), name)) {
+            ArchiveScope archive(MiniZip1, place->folder.Get(), place->leaf);
+            MiniZip1.UnzipAll(FolderOf(chosen)); // the members land there; the chosen name is unused
+        }
         return;
     }
-    std::error_code ec; // the outcome of the copy is not reported
-    std::filesystem::copy_file(target, chosen, std::filesystem::copy_options::overwrite_existing, ec);
+    CopyOut(folder.fd.Get(), name, chosen); // the outcome of the copy is not reported
 }
 
 void TWizUpdate::BorrowProgressPanel() {

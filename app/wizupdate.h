@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/download_folder.h"
 #include "app/save_dialog.h"
 #include "transfer/http_client.h"
 #include "transfer/proxy_info.h"
@@ -86,9 +87,10 @@ class TWizUpdate : public QWidget {
     // The reply with CR LF after every line, or "" on any failure.
     std::string FetchUpdateInfo(const std::string& url);
     void RunDownload();
-    bool DownloadUpdate(const std::string& url, const std::string& target,
-                        std::int32_t expectedSize, bool nameIsSafe);
-    void SaveDownloadedUpdate(const std::string& target);
+    // Downloads onto `name` below the open download folder (see download_folder.h).
+    bool DownloadUpdate(const std::string& url, const DownloadFolder& folder,
+                        const std::string& name, std::int32_t expectedSize, bool nameIsSafe);
+    void SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name);
     void BorrowProgressPanel();
     void EndDownloadStep();
 

@@ -17,6 +17,15 @@ std::vector<std::string> SplitCommandLine(const std::string& params);
 // succeeded: a missing file, a folder, or a file the system cannot execute gives false.
 bool OpenFile(const std::string& file, const std::string& params);
 
+// OpenFile for the file `name` below the open folder `folder` (looked up as OpenBeneath does),
+// without the name ever being looked up again: the file is opened there, gets its owner execute
+// bit through that descriptor, and that very file is executed, so nobody who can re-point names
+// outside the folder can swap what runs. `shownPath` is the program's argv[0], and the name a
+// document is handed to xdg-open with. A "#!" script runs in its own folder as "./<name>", as
+// its interpreter must open it by a name; programs keep the caller's working folder.
+bool OpenFileAt(int folder, const std::string& name, const std::string& params,
+                const std::string& shownPath);
+
 // Ends the process at once (no destructors, no window closing). Tests replace it.
 void EndProcess();
 // Test seam: a hook called instead of ending the process; an empty function restores it.

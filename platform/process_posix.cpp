@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include "platform/beneath.h"
+
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+extern char** environ;
 
 namespace vx::platform {
 
@@ -36,17 +40,26 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
 }
 
 // A downloaded installer arrives without execute bits; these are the files we make runnable.
-bool LooksLikeProgram(const std::string& file) {
-    if (EndsWithNoCase(file, ".exe") || EndsWithNoCase(file, ".sh"))
+bool IsScript(int fd) {
+    char head[2] = {};
+    return ::pread(fd, head, sizeof head, 0) == 2 && head[0] == '#' && head[1] == '!';
+}
+
+bool LooksLikeProgram(const std::string& name, int fd) {
+    if (EndsWithNoCase(name, ".exe") || EndsWithNoCase(name, ".sh"))
         return true;
     char head[4] = {};
+    return (::pread(fd, head, sizeof head, 0) == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
+           IsScript(fd);
+}
+
+bool LooksLikeProgram(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return false;
-    const ssize_t n = ::read(fd, head, sizeof head);
+        return EndsWithNoCase(file, ".exe") || EndsWithNoCase(file, ".sh");
+    const bool program = LooksLikeProgram(file, fd);
     ::close(fd);
-    return (n >= 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) ||
-           (n >= 2 && head[0] == '#' && head[1] == '!');
+    return program;
 }
 
 std::string FindInPath(const std::string& name) {
@@ -72,7 +85,19 @@ std::string FindInPath(const std::string& name) {
 // Runs `program` with `args` in a grandchild in its own session, so it outlives us and leaves
 // no zombie. True only when execv itself succeeded: the child reports a failed exec's errno
 // through a close-on-exec pipe, whose plain EOF means the new program is running.
-bool SpawnDetached(const std::string& program, const std::vector<std::string>& args) {
+// A file opened below a folder, to be executed as that very file.
+struct OpenedFile {
+    int file = -1;
+    int folder = -1;         // the folder holding it
+    std::string scriptName;  // "./<leaf>" for a "#!" script, else empty
+};
+
+// With `opened.file` >= 0 the very file behind that descriptor is executed and `program` is
+// only the name the program sees. A "#!" script's interpreter opens the script by name: it is
+// started in the script's folder (held open, so the name is looked up in that very folder)
+// with "./<leaf>", and only while that name still is the file we opened.
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& args,
+                   const OpenedFile& opened = {}) {
     std::vector<std::string> storage;
     storage.reserve(args.size() + 1);
     storage.push_back(program);
@@ -120,7 +145,19 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
         if (::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0)
             for (int fd = 3; fd < 1024; ++fd)
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        ::execv(program.c_str(), argv.data());
+        if (opened.file >= 0 && !opened.scriptName.empty()) {
+            struct stat want{}, have{};
+            if (::fchdir(opened.folder) != 0 || ::fstat(opened.file, &want) != 0 ||
+                ::fstatat(AT_FDCWD, opened.scriptName.c_str(), &have, AT_SYMLINK_NOFOLLOW) != 0)
+                fail(errno);
+            if (want.st_dev != have.st_dev || want.st_ino != have.st_ino)
+                fail(ESTALE);
+            ::execveat(AT_FDCWD, opened.scriptName.c_str(), argv.data(), environ, AT_SYMLINK_NOFOLLOW);
+        } else if (opened.file >= 0) {
+            ::execveat(opened.file, "", argv.data(), environ, AT_EMPTY_PATH);
+        } else {
+            ::execv(program.c_str(), argv.data());
+        }
         fail(errno);
     }
 
@@ -204,6 +241,32 @@ bool OpenFile(const std::string& file, const std::string& params) {
         return false;
     // A relative name starting with "-" must not read as an option.
     return SpawnDetached(opener, {file.find('/') == std::string::npos ? "./" + file : file});
+}
+
+bool OpenFileAt(int folder, const std::string& name, const std::string& params,
+                const std::string& shownPath) {
+    const std::optional<Beneath> place = OpenBeneath(folder, name);
+    if (!place)
+        return false;
+    // O_NONBLOCK: a planted FIFO must not block the open; regular files ignore it.
+    const UniqueFd file(::openat(place->folder.Get(), place->leaf.c_str(),
+                                 O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st{};
+    if (!file || ::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::vector<std::string> args = SplitCommandLine(params);
+    const bool executable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    if (executable || LooksLikeProgram(name, file.Get())) {
+        if ((st.st_mode & S_IXUSR) == 0)
+            ::fchmod(file.Get(), st.st_mode | S_IXUSR); // failure shows as a failed exec
+        OpenedFile opened{file.Get(), place->folder.Get(), {}};
+        if (IsScript(file.Get()))
+            opened.scriptName = "./" + place->leaf;
+        return SpawnDetached(shownPath, args, opened);
+    }
+    // A document is shown, not run; the viewer gets the name inside the caller's own folder.
+    const std::string opener = FindInPath("xdg-open");
+    return !opener.empty() && SpawnDetached(opener, {shownPath});
 }
 
 void EndProcess() {

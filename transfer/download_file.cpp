@@ -16,8 +16,9 @@ struct Fd {
     }
 };
 
-// Kernel-side copy of `in` from its start into `out`; a plain loop where the kernel cannot.
-std::int64_t CopyAll(int in, int out) {
+} // namespace
+
+std::int64_t CopyContent(int in, int out) {
     std::int64_t total = 0;
     loff_t inOff = 0;
     for (;;) {
@@ -51,23 +52,15 @@ std::int64_t CopyAll(int in, int out) {
     }
 }
 
-} // namespace
-
-std::string TempFileNameFor(const std::string& destination) {
-    const auto slash = destination.find_last_of('/');
-    return (slash == std::string::npos ? std::string() : destination.substr(0, slash + 1)) +
-           "temp.fil";
-}
-
-bool RemoveIfExists(const std::string& path) {
+bool RemoveIfExists(int folder, const std::string& leaf) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0)
+    if (::fstatat(folder, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    return ::unlink(path.c_str()) == 0;
+    return ::unlinkat(folder, leaf.c_str(), 0) == 0;
 }
 
-int CreateExclusive(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+int CreateExclusive(int folder, const std::string& leaf) {
+    return ::openat(folder, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -84,19 +77,20 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-std::int64_t MoveOntoDestination(const std::string& tempPath, int tempFd,
-                                 const std::string& destination) {
+std::int64_t MoveOntoDestination(int folder, const std::string& tempLeaf, int tempFd,
+                                 const std::string& destinationLeaf) {
     struct stat st {};
     if (::fstat(tempFd, &st) != 0)
         return -1;
-    if (::rename(tempPath.c_str(), destination.c_str()) == 0)
+    if (::renameat(folder, tempLeaf.c_str(), folder, destinationLeaf.c_str()) == 0)
         return static_cast<std::int64_t>(st.st_size);
     Fd out;
-    out.fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    out.fd = ::openat(folder, destinationLeaf.c_str(),
+                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out.fd < 0)
         return -1;
-    const std::int64_t copied = CopyAll(tempFd, out.fd);
-    ::unlink(tempPath.c_str());
+    const std::int64_t copied = CopyContent(tempFd, out.fd);
+    ::unlinkat(folder, tempLeaf.c_str(), 0);
     return copied < 0 ? -2 : copied;
 }
 

@@ -1,6 +1,7 @@
 #include "transfer/updownload_form.h"
 
 #include "settings/encoding.h"
+#include "platform/beneath.h"
 #include "transfer/colors.h"
 #include "transfer/download_file.h"
 #include "settings/errors.h"
@@ -18,6 +19,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vx {
@@ -153,17 +156,39 @@ void TUpDownLoadForm::ShowProgressText(std::int64_t value) {
 }
 
 bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& destination,
-                                   std::int32_t expectedSize, int /*mode*/) {
+                                   std::int32_t expectedSize, int mode) {
     if (url.size() < 8)
         return false;
-    TempFileName = TempFileNameFor(destination);
+    // The destination's folder is the caller's own path; below it nothing is followed.
+    const auto cut = destination.find_last_of('/');
+    const std::string folderPath = cut == std::string::npos ? std::string() : destination.substr(0, cut + 1);
+    const platform::UniqueFd folder(
+        ::open(folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        throw FileCreateError(folderPath + kTempFileLeaf);
+    return DownloadFileAt(url, folder.Get(), folderPath, destination.substr(folderPath.size()),
+                          expectedSize, mode);
+}
+
+bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
+                                     const std::string& folderPath, const std::string& name,
+                                     std::int32_t expectedSize, int /*mode*/) {
+    if (url.size() < 8)
+        return false;
+    const auto cut = name.find_last_of('/');
+    TempFileName = folderPath + (cut == std::string::npos ? std::string() : name.substr(0, cut + 1)) +
+                   kTempFileLeaf;
     if (tempFd_ >= 0) {
         ::close(tempFd_);
         tempFd_ = -1;
     }
-    if (RemoveIfExists(TempFileName))
+    const std::optional<platform::Beneath> place = platform::OpenBeneath(folder, name);
+    if (!place)
+        throw FileCreateError(TempFileName);
+    const int dir = place->folder.Get();
+    if (RemoveIfExists(dir, kTempFileLeaf))
         QCoreApplication::processEvents();
-    tempFd_ = CreateExclusive(TempFileName);
+    tempFd_ = CreateExclusive(dir, kTempFileLeaf);
     if (tempFd_ < 0)
         throw FileCreateError(TempFileName);
 
@@ -205,7 +230,7 @@ bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& de
             return false;
         }
 
-        const std::int64_t n = MoveOntoDestination(TempFileName, tempFd_, destination);
+        const std::int64_t n = MoveOntoDestination(dir, kTempFileLeaf, tempFd_, place->leaf);
         ::close(tempFd_);
         tempFd_ = -1;
         if (n == -1)
@@ -230,7 +255,9 @@ void TUpDownLoadForm::HTTPWork(int /*workMode*/, std::int64_t workCount) {
     ++WorkEventCount;
     if (WorkEventCount < kWorkEventsPerRefresh || ExpectedSize <= 0)
         return;
-    const std::int64_t v = ProgressValue(FileSizeOf(TempFileName), ExpectedSize, workCount);
+    struct stat st {};
+    const std::int64_t received = tempFd_ >= 0 && ::fstat(tempFd_, &st) == 0 ? st.st_size : -1;
+    const std::int64_t v = ProgressValue(received, ExpectedSize, workCount);
     ProgressBar1->setValue(ProgressPercent(v, ExpectedSize));
     ProgressBar1->update();
     ShowProgressText(v);

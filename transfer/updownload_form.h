@@ -37,6 +37,11 @@ class TUpDownLoadForm : public QWidget {
     // accepted for callers; the whole body is kept.
     bool DownloadFile(const std::string& url, const std::string& destination,
                       std::int32_t expectedSize, int mode = 1);
+    // DownloadFile onto `name` below the open folder `folder`, whose path `folderPath` (with its
+    // trailing '/') serves only the texts: every file step works relative to the descriptor, and
+    // a folder part of `name` must exist there as a real folder (no link).
+    bool DownloadFileAt(const std::string& url, int folder, const std::string& folderPath,
+                        const std::string& name, std::int32_t expectedSize, int mode = 1);
     // Rebuilds CurrentProxy from "key=value" lines.
     void LoadProxySettings(const std::vector<std::string>& lines);
     // Puts CurrentProxy on another client; a bad port gives 1028.

@@ -1,5 +1,7 @@
 #include "zip/archive_stream.h"
 
+#include "platform/beneath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -98,10 +100,14 @@ class ArchiveStream {
 
 ArchiveStream* Stream(voidpf stream) { return static_cast<ArchiveStream*>(stream); }
 
-voidpf Open(voidpf readAhead, const void* filename, int mode) {
+voidpf Open(voidpf opaque, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
         return nullptr;
-    const int fd = ::open(static_cast<const char*>(filename), O_RDONLY | O_CLOEXEC);
+    const auto* source = static_cast<const ArchiveSource*>(opaque);
+    const char* name = static_cast<const char*>(filename);
+    const int fd = source->folder < 0
+                       ? ::open(name, O_RDONLY | O_CLOEXEC)
+                       : platform::OpenFileBeneath(source->folder, name, O_RDONLY | O_NONBLOCK).Release();
     if (fd < 0)
         return nullptr;
     struct stat st {};
@@ -110,7 +116,7 @@ voidpf Open(voidpf readAhead, const void* filename, int mode) {
         return nullptr;
     }
     return new ArchiveStream(fd, static_cast<std::uint64_t>(st.st_size),
-                             static_cast<char*>(readAhead));
+                             source->readAhead);
 }
 
 uLong Read(voidpf, voidpf stream, void* buf, uLong size) {
@@ -134,7 +140,7 @@ int Error(voidpf, voidpf stream) { return Stream(stream)->Error(); }
 
 } // namespace
 
-zlib_filefunc64_def ArchiveStreamFunctions(char* readAhead) {
+zlib_filefunc64_def ArchiveStreamFunctions(ArchiveSource* source) {
     zlib_filefunc64_def io{};
     io.zopen64_file = Open;
     io.zread_file = Read;
@@ -143,7 +149,7 @@ zlib_filefunc64_def ArchiveStreamFunctions(char* readAhead) {
     io.zseek64_file = Seek;
     io.zclose_file = Close;
     io.zerror_file = Error;
-    io.opaque = readAhead;
+    io.opaque = source;
     return io;
 }
 

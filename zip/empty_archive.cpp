@@ -1,6 +1,10 @@
 #include "zip/empty_archive.h"
 
-#include <fstream>
+#include "platform/beneath.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vx::zip {
 namespace {
@@ -24,11 +28,23 @@ bool IsEmptyArchive(std::string_view bytes) {
     return Le16(bytes, 20) == bytes.size() - kEndRecordSize;
 }
 
-bool IsEmptyArchiveFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+bool IsEmptyArchiveFile(int folder, const std::string& name) {
+    const platform::UniqueFd fd(folder < 0 ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+                                           : platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK)
+                                                 .Release());
+    if (!fd)
+        return false;
     std::string bytes(kEndRecordSize + kMaxComment + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd.Get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
     return IsEmptyArchive(bytes);
 }
 

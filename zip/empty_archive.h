@@ -10,7 +10,8 @@ namespace vx::zip {
 // declaring no entries, followed by exactly its comment.
 bool IsEmptyArchive(std::string_view bytes);
 
-// IsEmptyArchive on the file at `path` (reads at most one record and the longest comment).
-bool IsEmptyArchiveFile(const std::string& path);
+// IsEmptyArchive on the file `name` (reads at most one record and the longest comment); with
+// `folder` -1 a path, otherwise looked up below that open folder as ArchiveSource says.
+bool IsEmptyArchiveFile(int folder, const std::string& name);
 
 } // namespace vx::zip

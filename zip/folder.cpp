@@ -63,6 +63,13 @@ UniqueFd OpenMemberFolder(const std::string& base, const std::vector<std::string
             return {};
         dir.Reset(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
+    if (!dir)
+        return {};
+    return OpenMemberFolderAt(dir.Get(), folders);
+}
+
+UniqueFd OpenMemberFolderAt(int dest, const std::vector<std::string>& folders) {
+    UniqueFd dir(::fcntl(dest, F_DUPFD_CLOEXEC, 0));
     for (const auto& step : folders) {
         if (!dir)
             return {};

@@ -19,4 +19,7 @@ bool CreateFolderPath(std::string path);
 // directly in the root or in an unnamed folder (base "/" or "" with no folders).
 UniqueFd OpenMemberFolder(const std::string& base, const std::vector<std::string>& folders);
 
+// The same below the open folder `dest`, which is used as it is (an own descriptor is returned).
+UniqueFd OpenMemberFolderAt(int dest, const std::vector<std::string>& folders);
+
 } // namespace vx::zip

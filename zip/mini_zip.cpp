@@ -1,5 +1,6 @@
 #include "zip/mini_zip.h"
 
+#include "platform/beneath.h"
 #include "zip/archive_stream.h"
 #include "zip/empty_archive.h"
 #include "zip/file_time.h"
@@ -8,6 +9,7 @@
 #include "zip/target_file.h"
 
 #include <minizip/unzip.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,14 +24,19 @@ constexpr std::size_t kOutputBufferSize = 256 << 10;
 
 unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
 
-unzFile OpenArchive(const std::string& path, char* readAhead) {
-    zlib_filefunc64_def io = zip::ArchiveStreamFunctions(readAhead);
-    return unzOpen2_64(path.c_str(), &io);
+unzFile OpenArchive(const std::string& name, zip::ArchiveSource& source) {
+    zlib_filefunc64_def io = zip::ArchiveStreamFunctions(&source);
+    return unzOpen2_64(name.c_str(), &io);
 }
 
-bool IsExistingFile(const std::string& path) {
+bool IsExistingFile(int folder, const std::string& name) {
     struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (name.empty())
+        return false;
+    if (folder < 0)
+        return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const platform::UniqueFd fd = platform::OpenFileBeneath(folder, name, O_PATH);
+    return fd && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -70,7 +77,8 @@ class TMiniZip::WalkScope {
 int TMiniZip::WalkFolder(const std::string& base, std::vector<std::string> folders) {
     if (folder_.fd && folder_.base == base && folder_.folders == folders)
         return folder_.fd.Get();
-    folder_.fd = zip::OpenMemberFolder(base, folders);
+    folder_.fd = dest_folder_ >= 0 ? zip::OpenMemberFolderAt(dest_folder_, folders)
+                                   : zip::OpenMemberFolder(base, folders);
     folder_.base = base;
     folder_.folders = std::move(folders);
     return folder_.fd.Get();
@@ -90,24 +98,41 @@ void TMiniZip::CloseArchive() {
     }
 }
 
-void TMiniZip::ZipFileName(const std::string& path) {
-    if (path == zip_file_name_)
+void TMiniZip::ZipFileName(const std::string& path) { ZipFileAt(-1, path); }
+
+void TMiniZip::ZipFileAt(int folder, const std::string& name) {
+    if (name == zip_file_name_ && folder == source_.folder)
         return;
     if (busy_)
         close_pending_ = true;
     else
         CloseArchive();
-    zip_file_name_ = path;
+    zip_file_name_ = name;
+    source_.folder = folder;
 }
 
 void TMiniZip::OpenZipFile() {
-    if (IsOpen() || busy_ || !IsExistingFile(zip_file_name_))
+    if (IsOpen() || busy_ || !IsExistingFile(source_.folder, zip_file_name_))
         return;
     if (!read_ahead_)
         read_ahead_.reset(new char[zip::kReadAheadBytes]);
-    handle_ = OpenArchive(zip_file_name_, read_ahead_.get());
+    source_.readAhead = read_ahead_.get();
+    handle_ = OpenArchive(zip_file_name_, source_);
     if (!handle_)
-        empty_open_ = zip::IsEmptyArchiveFile(zip_file_name_);
+        empty_open_ = zip::IsEmptyArchiveFile(source_.folder, zip_file_name_);
+}
+
+bool TMiniZip::UnzipAllInto(int folder, std::string shownPath) {
+    if (busy_ || walking_ || folder < 0)
+        return false;
+    if (shownPath.empty() || shownPath.back() != '/')
+        shownPath += '/';
+    dest_folder_ = folder;
+    struct Restore {
+        int& fd;
+        ~Restore() { fd = -1; }
+    } restore{dest_folder_};
+    return UnzipAll(std::move(shownPath));
 }
 
 bool TMiniZip::UnzipAll(std::string DestPath) {
@@ -183,7 +208,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
         if (!path)
             return leaveMember(UNZ_OK);
         if (walking_) {
-            folder = WalkFolder(base, std::move(path->folders));
+            folder = WalkFolder(base, std::move(path->folders)); // below dest_folder_ when set
         } else {
             ownFolder = zip::OpenMemberFolder(base, path->folders);
             folder = ownFolder.Get();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zip/archive_stream.h"
 #include "zip/unique_fd.h"
 
 namespace vx {
@@ -50,6 +51,9 @@ class TMiniZip {
     const std::string& ZipFileName() const { return zip_file_name_; }
     // A different path closes the open archive; the new one is opened by the next UnzipAll.
     void ZipFileName(const std::string& path);
+    // The archive `name` below the open folder `folder` (borrowed: it must stay open while the
+    // archive is used), looked up there without following a link and never by path.
+    void ZipFileAt(int folder, const std::string& name);
     bool UzWithoutPath() const { return uz_without_path_; }
     void UzWithoutPath(bool value) { uz_without_path_ = value; }
     bool UzOverwrite() const { return uz_overwrite_; }
@@ -70,6 +74,9 @@ class TMiniZip {
     // walk (existing target, read, CRC or write error). Members that cannot be placed (folder or
     // file not creatable, absolute names, names leaving the destination) are skipped.
     bool UnzipAll(std::string DestPath);
+    // UnzipAll into the open folder `folder`: members and their folders are created relative to
+    // it, never by path; `shownPath` (the folder's path) only prefixes the names in the events.
+    bool UnzipAllInto(int folder, std::string shownPath);
     // Extracts the member at the current position; DestPath is prefixed literally to the member
     // name, so it should end in "/". Returns 0 (also for a skipped member), kTargetExists, or a
     // minizip / zlib error code (UNZ_PARAMERROR when no archive is open or a call is running).
@@ -83,6 +90,8 @@ class TMiniZip {
     int WalkFolder(const std::string& base, std::vector<std::string> folders);
 
     void* handle_ = nullptr; // unzFile
+    zip::ArchiveSource source_;
+    int dest_folder_ = -1; // during UnzipAllInto
     std::string zip_file_name_;
     bool uz_without_path_ = false;
     bool uz_overwrite_ = true;

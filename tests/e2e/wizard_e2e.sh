@@ -62,7 +62,7 @@ payload="$work/payload"
 mkdir -p "$payload/daten"
 cat >"$payload/update.exe" <<EOF
 #!/bin/sh
-printf '%s\t%s\t%s\n' "\$(basename "\$0")" "\$(dirname "\$0")" "\$*" >>"$record"
+printf '%s\t%s\t%s\n' "\$(basename "\$0")" "\$(cd "\$(dirname "\$0")" && pwd -P)" "\$*" >>"$record"
 EOF
 chmod 644 "$payload/update.exe" # arrives without execute bit, as from any server
 printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"

@@ -20,7 +20,8 @@ TEST(ArchiveStream, RandomSeeksAndReadsMatchTheFile) {
     test::WriteFile(dir / "f", bytes);
 
     auto memory = std::make_unique<char[]>(kReadAheadBytes);
-    zlib_filefunc64_def io = ArchiveStreamFunctions(memory.get());
+    ArchiveSource source{memory.get()};
+    zlib_filefunc64_def io = ArchiveStreamFunctions(&source);
     voidpf stream = io.zopen64_file(io.opaque, (dir / "f").c_str(),
                                     ZLIB_FILEFUNC_MODE_READ | ZLIB_FILEFUNC_MODE_EXISTING);
     ASSERT_NE(stream, nullptr);
