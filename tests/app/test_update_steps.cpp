@@ -249,26 +249,7 @@ void UpdateStepsTest::updateFileQuestionThroughProxy() {
 }
 
 QByteArray UpdateStepsTest::MakeZip(const QList<QPair<QString, QByteArray>>& members) {
-    const QString dir = fx.Path(QStringLiteral("zipsrc"));
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
-    QStringList names;
-    for (const auto& [name, bytes] : members) {
-        QDir().mkpath(QFileInfo(dir + QLatin1Char('/') + name).path());
-        QFile f(dir + QLatin1Char('/') + name);
-        if (!f.open(QIODevice::WriteOnly))
-            qFatal("cannot write zip member");
-        f.write(bytes);
-        names << name;
-    }
-    const QString zipPath = fx.Path(QStringLiteral("built.zip"));
-    QFile::remove(zipPath);
-    QProcess zip;
-    zip.setWorkingDirectory(dir);
-    zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), zipPath} + names);
-    if (!zip.waitForFinished(30000) || zip.exitCode() != 0)
-        qFatal("zip failed");
-    return ReadAll(zipPath);
+    return fx.MakeZip(members);
 }
 
 TWizUpdate& UpdateStepsTest::RunToDownload(const QString& name, const QByteArray& body) {

@@ -4,6 +4,8 @@
 // seams for ending the process and the standard error box.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -110,6 +112,31 @@ struct WizardFixture {
     }
 
     int EndProcessCalls() const { return endProcessCalls; }
+
+    // The bytes of a zip archive made by the zip command from these members.
+    QByteArray MakeZip(const QList<QPair<QString, QByteArray>>& members) {
+        const QString src = Path(QStringLiteral("zipsrc"));
+        QDir(src).removeRecursively();
+        QDir().mkpath(src);
+        QStringList names;
+        for (const auto& [name, bytes] : members) {
+            QDir().mkpath(QFileInfo(src + QLatin1Char('/') + name).path());
+            QFile f(src + QLatin1Char('/') + name);
+            if (!f.open(QIODevice::WriteOnly))
+                qFatal("cannot write zip member");
+            f.write(bytes);
+            names << name;
+        }
+        const QString zipPath = Path(QStringLiteral("built.zip"));
+        QFile::remove(zipPath);
+        QProcess zip;
+        zip.setWorkingDirectory(src);
+        zip.start(QStringLiteral("zip"), QStringList{QStringLiteral("-q"), zipPath} + names);
+        if (!zip.waitForFinished(30000) || zip.exitCode() != 0)
+            qFatal("zip failed");
+        QFile f(zipPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     vx::TWizUpdate& Open(const QString& firstArgument) {
         wizard.reset();

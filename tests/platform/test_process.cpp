@@ -1,5 +1,6 @@
 // Program starts with real processes: record-args and small scripts write what they were
 // started with into a record file, which the tests poll (bounded) after OpenFile returns.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pe_writer.h"
+#include "platform/unique_fd.h"
 #include "platform/process.h"
 #include "scratch_dir.h"
 
@@ -174,6 +176,73 @@ TEST_F(OpenFileTest, OtherFilesGoToXdgOpen) {
     ::setenv("PATH", savedPath.c_str(), 1);
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForLines(1), Args{"xdg-open\t" + doc});
+    ExpectNoChildren();
+}
+
+// The file started is the one in the folder that was opened, even when the folder's path has
+// since been renamed away and replaced by another folder (a link or a folder of the same name)
+// holding a program of the same name.
+TEST_F(OpenFileTest, OpenFileAtStartsTheFileOfTheOpenedFolder) {
+    const std::filesystem::path root = dir_.Path();
+    std::ifstream elf(VX_RECORD_ARGS, std::ios::binary);
+    const std::string elfBytes{std::istreambuf_iterator<char>(elf), {}};
+    const std::filesystem::path others = root / "others";
+    std::filesystem::create_directories(others / "sub");
+    for (const char* name : {"update.exe", "sub/update.exe"})
+        std::ofstream(others / name) << "#!/bin/sh\ntouch \"" << (root / "swapped").string() << "\"\n";
+    const struct {
+        const char* content; // "elf" for the record-args program
+        const char* name;
+        const char* recorded;
+    } cases[] = {
+        {"script", "update.exe", "update.exe\t/silent"},
+        {"elf", "update.exe", "update.exe\t/silent"},
+        {"script", "sub/update.exe", "update.exe\t/silent"},
+        {"elf", "sub/update.exe", "update.exe\t/silent"},
+    };
+    std::size_t expected = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.content) + " " + c.name);
+        const std::filesystem::path own = root / "own";
+        std::filesystem::remove_all(root / "moved");
+        std::filesystem::remove(own);
+        std::filesystem::create_directories(own / "sub");
+        const std::string content = std::string(c.content) == "elf" ? elfBytes : RecorderScript("update.exe");
+        std::ofstream(own / c.name, std::ios::binary) << content;
+        ::chmod((own / c.name).c_str(), 0644);
+        const UniqueFd folder(::open(own.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(folder);
+        std::filesystem::rename(own, root / "moved");
+        std::filesystem::create_directory_symlink(others, own);
+
+        ASSERT_TRUE(OpenFileAt(folder.Get(), c.name, "/silent", (own / c.name).string()));
+        const auto lines = WaitForLines(++expected);
+        ASSERT_EQ(lines.size(), expected);
+        EXPECT_EQ(lines.back(), c.recorded);
+        struct stat st{};
+        ASSERT_EQ(::stat((root / "moved" / c.name).c_str(), &st), 0);
+        EXPECT_TRUE(st.st_mode & S_IXUSR);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(std::filesystem::exists(root / "swapped"));
+    ExpectNoChildren();
+}
+
+TEST_F(OpenFileTest, OpenFileAtRefusesWhatLeavesTheFolderOrIsNoFile) {
+    const std::filesystem::path root = dir_.Path();
+    std::filesystem::create_directories(root / "f" / "dir");
+    std::ofstream(root / "outside.exe") << RecorderScript("outside.exe");
+    std::filesystem::create_symlink(root / "outside.exe", root / "f" / "link.exe");
+    std::filesystem::create_directory_symlink(root, root / "f" / "up");
+    ::mkfifo((root / "f" / "fifo.exe").c_str(), 0644);
+    const UniqueFd folder(::open((root / "f").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const char* name : {"link.exe", "up/outside.exe", "../outside.exe", "dir", "fifo.exe",
+                             "missing.exe", "", "/bin/true"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(OpenFileAt(folder.Get(), name, "", name));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(WaitForLines(0).empty());
     ExpectNoChildren();
 }
 
