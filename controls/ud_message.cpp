@@ -13,6 +13,7 @@ namespace {
 struct SeamState {
     std::deque<int> answers;
     std::vector<UDMessageCall> calls;
+    std::function<void(const UDMessageCall&)> whileAsked;
 };
 
 SeamState& Seam() {
@@ -34,11 +35,16 @@ const std::vector<UDMessageCall>& UDMessageSeam::calls() {
 void UDMessageSeam::reset() {
     Seam() = {};
 }
+void UDMessageSeam::setWhileAsked(std::function<void(const UDMessageCall&)> action) {
+    Seam().whileAsked = std::move(action);
+}
 
 int UDMessageDlg(const QString& msg, int kind, std::uint16_t buttons, QWidget* parent) {
     SeamState& seam = Seam();
     if (!seam.answers.empty()) {
         seam.calls.push_back({msg, kind, buttons});
+        if (seam.whileAsked)
+            seam.whileAsked(seam.calls.back());
         const int answer = seam.answers.front();
         seam.answers.pop_front();
         return answer;

@@ -3,6 +3,7 @@
 // result (1 OK, 2 Cancel or close box, 6 Yes, 7 No). Kinds and button flags: msg_layout.h.
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ class UDMessageSeam {
     static void setNextAnswer(int result); // appends to the queue
     static int pendingAnswers();
     static const std::vector<UDMessageCall>& calls();
-    static void reset(); // empties the queue and the recorded calls
+    static void reset(); // empties the queue, the recorded calls and the action
+    // Runs while a queued answer is given, as if it happened while the question was open.
+    static void setWhileAsked(std::function<void(const UDMessageCall&)> action);
 };
 
 } // namespace vx

@@ -3,6 +3,7 @@
 #include "zip/mini_zip.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace vx {
@@ -100,6 +101,32 @@ TEST_F(Confined, PlantedFifoNeitherBlocksNorIsWritten) {
     EXPECT_TRUE(Unzip({{.name = "pipe", .data = "data"}, {.name = "ok.txt", .data = "ok"}}));
     EXPECT_TRUE(fs::is_fifo(dest / "pipe"));
     EXPECT_EQ(ReadFile(dest / "ok.txt"), "ok");
+}
+
+// Archive and destination given as an open folder: both stay that folder's, even when its path
+// is renamed away and replaced by a link to somewhere else before the archive is read.
+TEST_F(Confined, OpenFolderIsUsedEvenWhenItsPathIsRepointed) {
+    WriteZip(dest / "in.zip", {{"update.exe", "program"}, {"daten/a.txt", "A"}});
+    const platform::UniqueFd folder(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    fs::rename(dest, work / "held");
+    fs::create_directory_symlink(outside, dest);
+    WriteZip(outside / "in.zip", {{"update.exe", "other"}});
+
+    zip.ZipFileAt(folder.Get(), "in.zip");
+    std::vector<std::string> shown;
+    zip.OnUnzipFile = [&](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t, const std::string& name,
+                          bool&) { shown.push_back(name); };
+    EXPECT_TRUE(zip.UnzipAllInto(folder.Get(), dest.string()));
+    EXPECT_EQ(ReadFile(work / "held" / "update.exe"), "program");
+    EXPECT_EQ(ReadFile(work / "held" / "daten" / "a.txt"), "A");
+    EXPECT_EQ(ListDir(outside), (Names{"in.zip", "victim"}));
+    EXPECT_EQ(shown, (Names{dest.string() + "/update.exe", dest.string() + "/daten/a.txt"}));
+
+    // A link in the folder's place of the archive is not followed either.
+    fs::create_symlink(outside / "in.zip", work / "held" / "link.zip");
+    zip.ZipFileAt(folder.Get(), "link.zip");
+    EXPECT_FALSE(zip.UnzipAllInto(folder.Get(), dest.string()));
 }
 
 } // namespace
