@@ -17,6 +17,7 @@
 #include "controls/ud_message.h"
 #include "platform/beneath.h"
 #include "platform/process.h"
+#include "platform/read_start.h"
 #include "settings/encoding.h"
 #include "settings/errors.h"
 #include "settings/paths.h"
@@ -60,23 +61,12 @@ class ArchiveScope {
 };
 
 // At most `limit` bytes from the start of the regular file `name` below `folder`.
-std::optional<std::string> ReadStart(int folder, const std::string& name, std::size_t limit) {
+std::optional<std::string> ReadFileStart(int folder, const std::string& name, std::size_t limit) {
     const platform::UniqueFd fd = platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK);
     struct stat st {};
     if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
-    std::string text(limit, '\0');
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::pread(fd.Get(), text.data() + got, limit - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
-    return text;
+    return platform::ReadStart(fd.Get(), limit);
 }
 
 // Copies the downloaded file to the user's chosen path, replacing a file there but never
@@ -175,7 +165,7 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
         // What the server sent instead, typically a short refusal text; a large body that only
         // missed its size is shown in part rather than loaded whole into the memo.
         if (nameIsSafe)
-            if (const auto text = ReadStart(folder.fd.Get(), name, 1 << 20))
+            if (const auto text = ReadFileStart(folder.fd.Get(), name, 1 << 20))
                 ui->Memo1->setPlainText(QString::fromStdString(DecodeHostText(*text)));
     }
     return ok;

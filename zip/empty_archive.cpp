@@ -1,8 +1,8 @@
 #include "zip/empty_archive.h"
 
 #include "platform/beneath.h"
+#include "platform/read_start.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,17 +34,7 @@ bool IsEmptyArchiveFile(int folder, const std::string& name) {
                                                  .Release());
     if (!fd)
         return false;
-    std::string bytes(kEndRecordSize + kMaxComment + 1, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(fd.Get(), bytes.data() + got, bytes.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    bytes.resize(got);
+    const std::string bytes = platform::ReadStart(fd.Get(), kEndRecordSize + kMaxComment + 1);
     return IsEmptyArchive(bytes);
 }
 
