@@ -16,7 +16,7 @@ static_assert(alignof(crypto_generichash_state) <= 64);
 static_assert(crypto_generichash_BYTES_MAX == 64);
 static_assert(crypto_sign_BYTES == 64 && crypto_sign_PUBLICKEYBYTES == 32);
 
-constexpr std::size_t kReadBuffer = 256 * 1024;
+constexpr std::size_t kReadBuffer = 64 * 1024;
 
 crypto_generichash_state* State(unsigned char* raw) {
     return reinterpret_cast<crypto_generichash_state*>(raw);
