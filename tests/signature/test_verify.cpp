@@ -95,6 +95,12 @@ TEST_F(VerifyFileTest, SignatureTextVariantsThatStillHold) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     EXPECT_EQ(Check(File(), crlf), SignatureCheck::Good) << "CR LF line ends";
     EXPECT_EQ(Check(File(), *good + "\n\n"), SignatureCheck::Good) << "blank lines after it";
+    const std::string blankEnd =
+        kit->Sign("publisher", File(), File() + ".blank", "ends in blank ");
+    Fd fd(File());
+    const Verdict v = VerifyFile(Key("publisher"), fd.fd, blankEnd);
+    EXPECT_EQ(v.check, SignatureCheck::Good) << "a trusted comment that ends in a blank";
+    EXPECT_EQ(v.trustedComment, "ends in blank ");
     EXPECT_EQ(Check(File(), Replaced(*good, "signature from minisign secret key", "anything")),
               SignatureCheck::Good)
         << "the untrusted comment is not signed";
