@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 using namespace vx;
 using vx::test::TestCertificates;
@@ -139,4 +140,13 @@ TEST_F(HttpsTest, RedirectsFromHttpsStayOnHttps) {
     plain.SetFaults(upgrade);
     EXPECT_TRUE(client.Get(Info(plain), body)) << client.LastError();
     EXPECT_EQ(body, "u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>");
+}
+
+TEST_F(HttpsTest, ServerWithoutUsableCertificateDoesNotStart) {
+    // It must not fall back to plain HTTP on the port the caller expects HTTPS on.
+    EXPECT_THROW(TestUpdateServer(TlsFiles{certs->LocalCert() + ".missing", certs->LocalKey()}),
+                 std::runtime_error);
+    EXPECT_THROW(TestUpdateServer(TlsFiles{certs->LocalCert(), certs->OtherHostKey()}),
+                 std::runtime_error)
+        << "key that does not belong to the certificate";
 }
