@@ -1,10 +1,12 @@
 #include "transfer/http_client.h"
 
+#include "settings/text.h"
 #include "transfer/request_rules.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 
 namespace vx {
@@ -28,6 +30,8 @@ std::string Escaped(CURL* easy, const std::string& value) {
     curl_free(e);
     return out;
 }
+
+bool IsHttps(const std::string& url) { return LowerAscii(url.substr(0, 6)) == "https:"; }
 
 struct HeaderList {
     curl_slist* list = nullptr;
@@ -76,7 +80,14 @@ bool HttpClient::Configure(void* easyHandle, const std::string& url, curl_slist*
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A reply that came over https may send us on only over https.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, IsHttps(wireUrl) ? "https" : "http,https");
+    // Certificates and host names are always verified; CURL_CA_BUNDLE names another CA file,
+    // as for the curl command (tests trust their own CA that way).
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* bundle = std::getenv("CURL_CA_BUNDLE"); bundle && *bundle)
+        curl_easy_setopt(easy, CURLOPT_CAINFO, bundle);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.handleRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, s.redirectMaximum);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize);

@@ -5,6 +5,8 @@
 // count after every received chunk (what one receive pass delivered, at most
 // kReceiveBufferSize). Failures come back as `false` with LastError(): every
 // status outside 200-299 and every redirect that is not followed is a failure. Qt-free.
+// HTTPS always verifies certificate and host name (CA file: CURL_CA_BUNDLE, else the
+// system's); a request that starts on https follows redirects only to https.
 #include <cstdint>
 #include <exception>
 #include <functional>

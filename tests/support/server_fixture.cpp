@@ -4,7 +4,11 @@
 
 namespace vx::test {
 
-TestUpdateServer::TestUpdateServer() : server_(root_.Path()) {
+TestUpdateServer::TestUpdateServer() : TestUpdateServer(TlsFiles{}) {}
+
+TestUpdateServer::TestUpdateServer(const TlsFiles& tls) : server_(root_.Path()) {
+    if (!tls.cert.empty())
+        server_.UseTls(tls.cert, tls.key);
     Put("primary", "password.txt", "quilmar\r\n");
     Put("primary", "info.txt", "u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>");
     Put("primary", "files/update.exe", "MZ update body");

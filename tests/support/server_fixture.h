@@ -9,15 +9,21 @@
 
 namespace vx::test {
 
+// Certificate chain and key (PEM) for an HTTPS server; empty: plain HTTP.
+struct TlsFiles {
+    std::string cert, key;
+};
+
 class TestUpdateServer {
   public:
     TestUpdateServer(); // throws std::runtime_error when the server cannot start
+    explicit TestUpdateServer(const TlsFiles& tls); // HTTPS; Host() starts with "https://"
     ~TestUpdateServer();
 
     updserver::UpdateServer& Server() { return server_; }
     const std::string& Root() const { return root_.Path(); }
     int Port() const { return server_.Port(); }
-    std::string Host() const; // "http://127.0.0.1:<port>"
+    std::string Host() const; // "http://127.0.0.1:<port>" (https with TLS)
     std::string PrimaryBase() const;     // Host() + "/updating/php/"
     std::string AlternativeBase() const; // Host() + "/service/updating/php/"
 

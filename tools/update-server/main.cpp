@@ -1,5 +1,7 @@
 // update-server: serves the update channels from a folder (layout in update_server.h).
 //   update-server --root DIR [--host 127.0.0.1] [--port N] [--port-file FILE]
+//                 [--tls-cert FILE --tls-key FILE]
+// With --tls-cert and --tls-key (PEM files) it serves HTTPS instead of HTTP.
 // Port 0 (the default) lets the system choose; the chosen port is printed as "port N" and,
 // with --port-file, written to that file. Runs until SIGINT or SIGTERM.
 #include "update_server.h"
@@ -14,6 +16,7 @@ int main(int argc, char** argv) {
     std::string root;
     std::string host = "127.0.0.1";
     std::string portFile;
+    std::string tlsCert, tlsKey;
     int port = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -26,14 +29,23 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
         else if (arg == "--port-file" && hasValue)
             portFile = argv[++i];
+        else if (arg == "--tls-cert" && hasValue)
+            tlsCert = argv[++i];
+        else if (arg == "--tls-key" && hasValue)
+            tlsKey = argv[++i];
         else {
             std::fprintf(stderr,
-                         "usage: update-server --root DIR [--host H] [--port N] [--port-file F]\n");
+                         "usage: update-server --root DIR [--host H] [--port N] [--port-file F]"
+                         " [--tls-cert FILE --tls-key FILE]\n");
             return 2;
         }
     }
     if (root.empty()) {
         std::fprintf(stderr, "update-server: --root is required\n");
+        return 2;
+    }
+    if (tlsCert.empty() != tlsKey.empty()) {
+        std::fprintf(stderr, "update-server: --tls-cert and --tls-key go together\n");
         return 2;
     }
 
@@ -46,8 +58,11 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     vx::updserver::UpdateServer server(root);
+    if (!tlsCert.empty())
+        server.UseTls(tlsCert, tlsKey);
     if (!server.Start(host, port)) {
-        std::fprintf(stderr, "update-server: cannot listen on %s:%d\n", host.c_str(), port);
+        std::fprintf(stderr, "update-server: cannot listen on %s:%d%s\n", host.c_str(), port,
+                     tlsCert.empty() ? "" : " (or cannot load the TLS certificate and key)");
         return 1;
     }
     if (!portFile.empty())

@@ -280,7 +280,14 @@ bool UpdateServer::Start(const std::string& host, int port) {
     if (server_)
         return false;
     impl_->stopping = false;
-    server_ = std::make_unique<httplib::Server>();
+    if (tlsCert_.empty())
+        server_ = std::make_unique<httplib::Server>();
+    else
+        server_ = std::make_unique<httplib::SSLServer>(tlsCert_.c_str(), tlsKey_.c_str());
+    if (!server_->is_valid()) {
+        server_.reset();
+        return false;
+    }
     server_->set_keep_alive_timeout(1);
     auto impl = impl_;
     server_->Get(".*", [impl](const httplib::Request& req, httplib::Response& res) {
@@ -316,8 +323,13 @@ void UpdateServer::Stop() {
     server_.reset();
 }
 
+void UpdateServer::UseTls(std::string certFile, std::string keyFile) {
+    tlsCert_ = std::move(certFile);
+    tlsKey_ = std::move(keyFile);
+}
+
 std::string UpdateServer::BaseUrl() const {
-    return "http://" + host_ + ":" + std::to_string(port_);
+    return (tlsCert_.empty() ? "http://" : "https://") + host_ + ":" + std::to_string(port_);
 }
 
 void UpdateServer::SetFaults(const Faults& faults) {

@@ -60,11 +60,14 @@ class UpdateServer {
     UpdateServer(const UpdateServer&) = delete;
     UpdateServer& operator=(const UpdateServer&) = delete;
 
+    // Serve HTTPS with this certificate chain and key (PEM files); call before Start.
+    void UseTls(std::string certFile, std::string keyFile);
     // Binds host:port (port 0: the system picks one) and serves on a background thread.
+    // False also when the TLS certificate or key cannot be loaded.
     bool Start(const std::string& host = "127.0.0.1", int port = 0);
     void Stop(); // ends stalled and endless replies too
     int Port() const { return port_; }
-    std::string BaseUrl() const; // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const; // "http://127.0.0.1:<port>" ("https://..." with TLS)
 
     void SetFaults(const Faults& faults);
     Faults GetFaults() const;
@@ -75,6 +78,7 @@ class UpdateServer {
     struct Impl;
     std::string root_;
     std::string host_;
+    std::string tlsCert_, tlsKey_;
     int port_ = 0;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
