@@ -11,16 +11,10 @@
 namespace vx {
 namespace {
 
-static_assert(sizeof(crypto_generichash_state) <= 384);
-static_assert(alignof(crypto_generichash_state) <= 64);
-static_assert(crypto_generichash_BYTES_MAX == 64);
+static_assert(crypto_generichash_BYTES_MAX == std::tuple_size_v<FileHash>);
 static_assert(crypto_sign_BYTES == 64 && crypto_sign_PUBLICKEYBYTES == 32);
 
 constexpr std::size_t kReadBuffer = 64 * 1024;
-
-crypto_generichash_state* State(unsigned char* raw) {
-    return reinterpret_cast<crypto_generichash_state*>(raw);
-}
 
 // The checks that need no file: form, algorithm, key id.
 std::optional<Verdict> Precheck(const PublicKey& key, const Signature* sig) {
@@ -37,16 +31,16 @@ std::optional<Verdict> Precheck(const PublicKey& key, const Signature* sig) {
 
 StreamHash::StreamHash() {
     SodiumReady();
-    crypto_generichash_init(State(state_), nullptr, 0, crypto_generichash_BYTES_MAX);
+    crypto_generichash_init(&state_, nullptr, 0, crypto_generichash_BYTES_MAX);
 }
 
 void StreamHash::Update(const void* data, std::size_t size) {
-    crypto_generichash_update(State(state_), static_cast<const unsigned char*>(data), size);
+    crypto_generichash_update(&state_, static_cast<const unsigned char*>(data), size);
 }
 
 FileHash StreamHash::Final() {
     FileHash hash{};
-    crypto_generichash_final(State(state_), hash.data(), hash.size());
+    crypto_generichash_final(&state_, hash.data(), hash.size());
     return hash;
 }
 

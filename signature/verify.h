@@ -5,6 +5,8 @@
 // hashed in a stream with a fixed buffer, never held in memory.
 #include "signature/minisign_format.h"
 
+#include <sodium.h>
+
 #include <array>
 #include <cstddef>
 #include <string>
@@ -35,7 +37,7 @@ class StreamHash {
     FileHash Final(); // once; the object is spent afterwards
 
   private:
-    alignas(64) unsigned char state_[384]; // crypto_generichash_state, checked in the source
+    crypto_generichash_state state_;
 };
 
 // Hashes the whole file behind `fileFd` from offset 0 with pread (the file position is left
