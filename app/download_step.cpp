@@ -110,10 +110,7 @@ void TWizUpdate::RunDownload() {
     const DownloadFolder folder = PrepareDownloadFolder(TempFolder());
     const std::string name = LocalName(answer.fileName);
     const std::string target = folder.path + name;
-    const std::string url = BuildRequestUrl(ServerBaseUrl + "getupdatefile.php",
-                                            {"Tpw;" + ChannelPassword,
-                                             "Tfname;" + RequestFileName(answer.fileName),
-                                             std::string("TToken;") + kToken});
+    const std::string url = FileRequestUrl(RequestFileName(answer.fileName));
 
     BorrowProgressPanel();
     const std::optional<std::int32_t> expected = ParseSizeText(answer.sizeText);
@@ -121,6 +118,9 @@ void TWizUpdate::RunDownload() {
         throw InvalidIntegerError(answer.sizeText);
 
     if (!DownloadUpdate(url, folder, name, *expected, IsSafeUpdateFileName(answer.fileName)))
+        return;
+    // With a publisher key nothing unsigned goes further: not unpacked, started or saved.
+    if (!VerifyDownloadedUpdate(RequestFileName(answer.fileName), folder, name))
         return;
 
     if (IsAdministrator()) {
@@ -152,6 +152,12 @@ void TWizUpdate::RunDownload() {
     if (UDMessageDlg(QStringLiteral("Kein Admin angemeldet!\r\n\r\nUpdatedatei sichern?"), 0,
                      mbYes | mbNo, this) == mrYes)
         SaveDownloadedUpdate(folder, name);
+}
+
+std::string TWizUpdate::FileRequestUrl(const std::string& requestName) const {
+    return BuildRequestUrl(ServerBaseUrl + "getupdatefile.php",
+                           {"Tpw;" + ChannelPassword, "Tfname;" + requestName,
+                            std::string("TToken;") + kToken});
 }
 
 bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& folder,

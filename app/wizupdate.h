@@ -91,6 +91,14 @@ class TWizUpdate : public QWidget {
     bool DownloadUpdate(const std::string& url, const DownloadFolder& folder,
                         const std::string& name, std::int32_t expectedSize, bool nameIsSafe);
     void SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name);
+    // The file request for a name as the server knows it.
+    std::string FileRequestUrl(const std::string& requestName) const;
+    // With a publisher key: fetches "<requestName>.minisig" beside the download and verifies
+    // the download against it. A refusal ends the step like a failed download: both files are
+    // removed and Memo1 says why in one line. True without a key, and for a good signature,
+    // whose trusted comment Memo1 then shows.
+    bool VerifyDownloadedUpdate(const std::string& requestName, const DownloadFolder& folder,
+                                const std::string& name);
     void BorrowProgressPanel();
     void EndDownloadStep();
 
