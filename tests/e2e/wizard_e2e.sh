@@ -19,7 +19,7 @@ case $scenario in primary | alternative) ;; *) echo "unknown scenario $scenario"
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xdrive.sh
 source "$here/xdrive.sh"
-xd_need_tools zip cmp
+xd_need_tools zip cmp minisign
 
 work=$(mktemp -d /tmp/vx-e2e.XXXXXX)
 server_pid="" wiz_pid="" XD_XVFB_PID=""
@@ -67,6 +67,10 @@ EOF
 chmod 644 "$payload/update.exe" # arrives without execute bit, as from any server
 printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
+# Signed by the publisher: a key made now, its public half beside the program (below), the
+# signature beside the update file on the server.
+minisign -G -W -p "$work/publisher.pub" -s "$work/publisher.key" >/dev/null || xd_fail "minisign -G"
+minisign -S -s "$work/publisher.key" -m "$srv/primary/files/update.zip" >/dev/null || xd_fail "minisign -S"
 
 "$server" --root "$srv" --port 0 --port-file "$work/port" >"$work/server.log" 2>&1 &
 server_pid=$!
@@ -80,6 +84,7 @@ version=4.5.0.12
 [ "$scenario" = alternative ] && version=4.49.0.0
 "$samplehost" "$host" --version "$version" --picture >/dev/null || xd_fail "make-sample-host"
 cp "$wizard" "$host/vextupdate"
+cp "$work/publisher.pub" "$host/vextupdate.pub"
 caller_record="$work/caller-record.txt"
 printf '#!/bin/sh\necho "$*" >>"%s"\n' "$caller_record" >"$work/caller.exe"
 chmod 755 "$work/caller.exe"
@@ -140,6 +145,8 @@ xd_settled_shot root "$screens/page2-frage-installieren.png"
 dl="$TMPDIR/vextorin"
 cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
   xd_fail "downloaded $dl/update.zip differs from the server's file"
+cmp -s "$dl/update.zip.minisig" "$srv/primary/files/update.zip.minisig" ||
+  xd_fail "the signature was not fetched beside the update"
 [ ! -e "$dl/update.exe" ] || xd_fail "unpacked before the answer"
 
 # Answer with the "&Ja" accelerator, as a person at the keyboard would.
@@ -154,4 +161,4 @@ cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe di
 cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
 [ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
 [ ! -e "$caller_record" ] || xd_fail "the caller was restarted after the install: $(cat "$caller_record")"
-echo "PASS: primary channel, update.zip downloaded, unpacked and its installer started"
+echo "PASS: primary channel, signed update.zip downloaded, verified, unpacked and its installer started"
