@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QStyle>
 #include <QToolButton>
@@ -110,7 +111,23 @@ void TUpDownLoadForm::resizeEvent(QResizeEvent* event) {
         progressPnl->setGeometry(0, 0, width(), kPanelHeight);
 }
 
+void TUpDownLoadForm::MoveOffScreen() {
+    offScreen_ = true;
+    offScreenFrameHeight_ = frameGeometry().height();
+    // move() places the outer frame's top-left corner.
+    move(x(), -offScreenFrameHeight_ - 10);
+}
+
+void TUpDownLoadForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A window manager adds its frame after the window is shown; the client then moves down
+    // by the title bar and the frame's height is known only now.
+    if (offScreen_ && frameGeometry().height() != offScreenFrameHeight_)
+        MoveOffScreen();
+}
+
 void TUpDownLoadForm::ReattachProgressPanel() {
+    offScreen_ = false;
     progressPnl->setParent(this);
     progressPnl->setGeometry(0, 0, width(), kPanelHeight);
     progressPnl->show();

@@ -48,6 +48,10 @@ class TUpDownLoadForm : public QWidget {
 
     // Puts progressPnl back onto this window after a host has borrowed it.
     void ReattachProgressPanel();
+    // Keeps the window above the screen's top edge while a host shows the progress: its top at
+    // minus its outer (frame) height minus 10, so no strip of a window manager's frame shows.
+    // A frame that appears only once the window is shown is taken into account then.
+    void MoveOffScreen();
 
     HttpClient HTTP;
     QFrame* progressPnl = nullptr;
@@ -61,10 +65,13 @@ class TUpDownLoadForm : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void ShowProgressText(std::int64_t value);
     int tempFd_ = -1;
+    bool offScreen_ = false;  // MoveOffScreen() holds until ReattachProgressPanel()
+    int offScreenFrameHeight_ = -1; // the outer height the last off-screen move used
 };
 
 } // namespace vx
