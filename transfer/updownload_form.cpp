@@ -112,7 +112,15 @@ void TUpDownLoadForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TUpDownLoadForm::MoveOffScreen() {
-    offScreen_ = true;
+    if (!offScreen_) {
+        offScreen_ = true;
+        // A window manager keeps part of a window it manages on the screen (openbox a tenth of
+        // it), so while it is away the window is not handed to one.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+        if (shown)
+            show();
+    }
     offScreenFrameHeight_ = frameGeometry().height();
     // move() places the outer frame's top-left corner.
     move(x(), -offScreenFrameHeight_ - 10);
@@ -120,14 +128,20 @@ void TUpDownLoadForm::MoveOffScreen() {
 
 void TUpDownLoadForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // A window manager adds its frame after the window is shown; the client then moves down
-    // by the title bar and the frame's height is known only now.
+    // A frame that is added or dropped after the move (known only once the window is shown)
+    // changes the outer height the rule needs.
     if (offScreen_ && frameGeometry().height() != offScreenFrameHeight_)
         MoveOffScreen();
 }
 
 void TUpDownLoadForm::ReattachProgressPanel() {
-    offScreen_ = false;
+    if (offScreen_) {
+        offScreen_ = false;
+        const bool shown = isVisible();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, false);
+        if (shown)
+            show();
+    }
     progressPnl->setParent(this);
     progressPnl->setGeometry(0, 0, width(), kPanelHeight);
     progressPnl->show();

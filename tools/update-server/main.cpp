@@ -1,5 +1,7 @@
 // update-server: serves the update channels from a folder (layout in update_server.h).
 //   update-server --root DIR [--host 127.0.0.1] [--port N] [--port-file FILE]
+//                 [--drip BYTES:MS]
+// --drip sends every reply body in pieces of BYTES, one every MS milliseconds (a slow line).
 // Port 0 (the default) lets the system choose; the chosen port is printed as "port N" and,
 // with --port-file, written to that file. Runs until SIGINT or SIGTERM.
 #include "update_server.h"
@@ -15,6 +17,7 @@ int main(int argc, char** argv) {
     std::string host = "127.0.0.1";
     std::string portFile;
     int port = 0;
+    vx::updserver::Faults faults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -26,9 +29,14 @@ int main(int argc, char** argv) {
             port = std::atoi(argv[++i]);
         else if (arg == "--port-file" && hasValue)
             portFile = argv[++i];
+        else if (arg == "--drip" && hasValue &&
+                 std::sscanf(argv[++i], "%zu:%d", &faults.dripChunk, &faults.dripDelayMs) == 2 &&
+                 faults.dripChunk > 0 && faults.dripDelayMs >= 0)
+            continue;
         else {
             std::fprintf(stderr,
-                         "usage: update-server --root DIR [--host H] [--port N] [--port-file F]\n");
+                         "usage: update-server --root DIR [--host H] [--port N] [--port-file F] "
+                         "[--drip BYTES:MS]\n");
             return 2;
         }
     }
@@ -46,6 +54,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     vx::updserver::UpdateServer server(root);
+    server.SetFaults(faults);
     if (!server.Start(host, port)) {
         std::fprintf(stderr, "update-server: cannot listen on %s:%d\n", host.c_str(), port);
         return 1;
