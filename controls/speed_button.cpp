@@ -30,13 +30,14 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
                              caption.height(), spacing);
     // A pressed button shows its contents shifted as the style does for its own buttons.
     const bool down = opt.state & (QStyle::State_Sunken | QStyle::State_On);
-    const QPoint shift = down ? QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
-                                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this))
-                              : QPoint();
+    const QPoint shift =
+        down ? QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
+                      style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this))
+             : QPoint();
     if (!glyph.isEmpty()) {
-        const QIcon::Mode mode = !isEnabled()                               ? QIcon::Disabled
-                                 : (opt.state & QStyle::State_MouseOver)    ? QIcon::Active
-                                                                            : QIcon::Normal;
+        const QIcon::Mode mode = !isEnabled()                            ? QIcon::Disabled
+                                 : (opt.state & QStyle::State_MouseOver) ? QIcon::Active
+                                                                         : QIcon::Normal;
         p.drawPixmap(QPoint(at.glyphLeft, at.glyphTop) + shift,
                      icon().pixmap(glyph, devicePixelRatio(), mode));
     }

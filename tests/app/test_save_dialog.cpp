@@ -22,7 +22,9 @@ using namespace vx;
 
 namespace {
 
-QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+QString Plain(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 // Runs `inspect` on the save dialog once it is open; it must close the dialog.
 void WhenDialogOpens(std::function<void(QFileDialog*)> inspect) {

@@ -58,7 +58,9 @@ void HandToSquidUser(const std::string& dir) {
 SquidProxy::SquidProxy(std::string user, std::string password)
     : user_(std::move(user)), password_(std::move(password)) {}
 
-SquidProxy::~SquidProxy() { Stop(); }
+SquidProxy::~SquidProxy() {
+    Stop();
+}
 
 std::string SquidProxy::Log() const {
     return ReadFile(dir_ / "cache.log") + ReadFile(dir_ / "access.log");
@@ -75,7 +77,8 @@ void SquidProxy::Start() {
                       "/squid.pid\ncache_log " + d + "/cache.log\naccess_log stdio:" + d +
                       "/access.log\ncoredump_dir " + d +
                       "\ncache deny all\ncache_mem 8 MB\n"
-                      "auth_param basic program /usr/lib/squid/basic_ncsa_auth " + d +
+                      "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
+                      d +
                       "/passwd\nauth_param basic children 1 startup=1\n"
                       "acl authed proxy_auth REQUIRED\nhttp_access allow localhost authed\n"
                       "http_access deny all\nvisible_hostname vxsquid\n"

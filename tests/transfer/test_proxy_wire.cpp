@@ -25,7 +25,8 @@ using vx::test::WriteFile;
 namespace {
 
 // Windows-1252 bytes, as the proxy's owner typed them into the settings file and the proxy.
-const std::string kUser = "m\xFC" "ller@%x";
+const std::string kUser = "m\xFC"
+                          "ller@%x";
 const std::string kPassword = "p\xFC:ss@%41";
 // kPassword as the host's settings file keeps it when "crypt=1" is set.
 const std::string kScrambled = "109489E3E030C60986";
@@ -57,14 +58,22 @@ class ProxyWireTest : public ::testing::Test {
 
 TEST_F(ProxyWireTest, CredentialsAndFileNameGoOutAsWindows1252) {
     TestUpdateServer server;
-    server.Put("primary", "update.txt", "\xDC" "bung.zip;5;\r\n");
-    server.Put("primary", "files/\xDC" "bung.zip", "PK-de");
+    server.Put("primary", "update.txt",
+               "\xDC"
+               "bung.zip;5;\r\n");
+    server.Put("primary",
+               "files/\xDC"
+               "bung.zip",
+               "PK-de");
     SquidProxy proxy(kUser, kPassword);
     proxy.Start();
     const std::string proxyLines = "[Proxy]\r\nuseproxy=1\r\nproxyname=127.0.0.1\r\nproxyport=" +
                                    std::to_string(proxy.Port()) +
                                    "\r\nauthorization=1\r\nauthname=" + kUser + "\r\n";
-    struct Case { const char* name; std::string passwordLines; };
+    struct Case {
+        const char* name;
+        std::string passwordLines;
+    };
     const Case cases[] = {
         {"plain password", "password=" + kPassword + "\r\n"},
         {"scrambled password", "password=" + kScrambled + "\r\ncrypt=1\r\n"},
@@ -80,16 +89,18 @@ TEST_F(ProxyWireTest, CredentialsAndFileNameGoOutAsWindows1252) {
 
         std::string reply;
         ASSERT_TRUE(client.Get(server.PrimaryBase() + "lookforupdate.php?Tpw=quilmar", reply))
-            << client.LastError() << "\n" << proxy.Log();
+            << client.LastError() << "\n"
+            << proxy.Log();
         std::string name;
         {
             FieldSepGuard sep(';');
             name = GetField(DecodeHostText(reply), 1);
         }
-        ASSERT_EQ(name, "\xC3\x9C" "bung.zip");
-        const std::string url = BuildRequestUrl(
-            server.PrimaryBase() + "getupdatefile.php",
-            {"Tpw;quilmar", "Tfname;" + name, "TToken;patcher-3-57"});
+        ASSERT_EQ(name, "\xC3\x9C"
+                        "bung.zip");
+        const std::string url =
+            BuildRequestUrl(server.PrimaryBase() + "getupdatefile.php",
+                            {"Tpw;quilmar", "Tfname;" + name, "TToken;patcher-3-57"});
         std::string body;
         ASSERT_TRUE(client.Get(url, body)) << client.LastError() << "\n" << proxy.Log();
         EXPECT_EQ(body, "PK-de");
