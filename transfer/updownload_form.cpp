@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -121,17 +123,38 @@ void TUpDownLoadForm::MoveOffScreen() {
         if (shown)
             show();
     }
-    offScreenFrameHeight_ = frameGeometry().height();
+    offScreenCorrections_ = 0;
+    KeepOffScreen();
+}
+
+void TUpDownLoadForm::KeepOffScreen() {
     // move() places the outer frame's top-left corner.
-    move(x(), -offScreenFrameHeight_ - 10);
+    const int top = -frameGeometry().height() - 10;
+    if (frameGeometry().y() != top)
+        move(x(), top);
+}
+
+void TUpDownLoadForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The platform gives the window its frame while showing it, after this event, and without a
+    // move when only the frame grows: the rule is checked again once that is done.
+    QTimer::singleShot(0, this, [this] { CorrectOffScreen(); });
 }
 
 void TUpDownLoadForm::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // A frame that is added or dropped after the move (known only once the window is shown)
-    // changes the outer height the rule needs.
-    if (offScreen_ && frameGeometry().height() != offScreenFrameHeight_)
-        MoveOffScreen();
+    // A frame added after the move, or a position the platform reports late, can bring the
+    // window back down.
+    CorrectOffScreen();
+}
+
+void TUpDownLoadForm::CorrectOffScreen() {
+    // A few corrections only: a platform that refuses the position must not make us loop.
+    if (offScreen_ && offScreenCorrections_ < 3 &&
+        frameGeometry().y() != -frameGeometry().height() - 10) {
+        ++offScreenCorrections_;
+        KeepOffScreen();
+    }
 }
 
 void TUpDownLoadForm::ReattachProgressPanel() {

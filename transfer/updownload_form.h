@@ -66,12 +66,15 @@ class TUpDownLoadForm : public QWidget {
   protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ShowProgressText(std::int64_t value);
     int tempFd_ = -1;
-    bool offScreen_ = false;  // MoveOffScreen() holds until ReattachProgressPanel()
-    int offScreenFrameHeight_ = -1; // the outer height the last off-screen move used
+    void KeepOffScreen();
+    void CorrectOffScreen();
+    bool offScreen_ = false;       // MoveOffScreen() holds until ReattachProgressPanel()
+    int offScreenCorrections_ = 0; // moves made since then because the frame or position changed
 };
 
 } // namespace vx
