@@ -203,7 +203,7 @@ void TWizUpdate::BorrowProgressPanel() {
     panel->show();
     ui->fertigbtn->setEnabled(false);
     ui->cancelbtn->setEnabled(false);
-    transfer_->move(transfer_->x(), -transfer_->height() - 10);
+    transfer_->MoveOffScreen();
     downloadStepRunning_ = true;
 }
 

@@ -1,9 +1,11 @@
 #include "app/application.h"
+#include "app/qt_translations.h"
 #include "app/wizupdate.h"
 #include "transfer/updownload_form.h"
 
 int main(int argc, char** argv) {
     vx::TApplication app(argc, argv);
+    vx::InstallQtGermanTranslation(app); // without the file Qt's dialogs stay as they are
     const QStringList args = QCoreApplication::arguments();
     // The wizard first, then the transfer window (which resets the proxy to its defaults),
     // then the wizard is shown and loads the host settings.

@@ -1,6 +1,8 @@
 #include "app/save_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QList>
 #include <deque>
 
@@ -16,6 +18,13 @@ QList<TSaveDialog::Request>& Recorded() {
 }
 } // namespace
 
+QString TSaveDialog::StartPath(const QString& initialDir, const QString& fileName) {
+    // A folder the dialog cannot open would make it fall back to the process's current folder.
+    const QString folder = !initialDir.isEmpty() && QFileInfo(initialDir).isDir() ? initialDir
+                                                                                 : QDir::homePath();
+    return QDir(folder).filePath(fileName);
+}
+
 bool TSaveDialog::Execute(QWidget* parent) {
     if (!Queue().empty()) {
         Recorded().append({Title, FileName, InitialDir});
@@ -26,8 +35,7 @@ bool TSaveDialog::Execute(QWidget* parent) {
         FileName = *result;
         return true;
     }
-    const QString start = InitialDir.isEmpty() ? FileName : InitialDir + QLatin1Char('/') + FileName;
-    const QString chosen = QFileDialog::getSaveFileName(parent, Title, start);
+    const QString chosen = QFileDialog::getSaveFileName(parent, Title, StartPath(InitialDir, FileName));
     if (chosen.isEmpty())
         return false;
     FileName = chosen;

@@ -16,6 +16,9 @@ class TSaveDialog {
 
     // True when the user chose a path (then in FileName); false on cancel.
     bool Execute(QWidget* parent);
+    // Where the dialog opens: `fileName` in `initialDir` when that folder exists, else in the
+    // home folder (never in the process's current folder).
+    static QString StartPath(const QString& initialDir, const QString& fileName);
 
     // Test seam: queued results are returned in order instead of showing the dialog;
     // std::nullopt stands for cancel. The titles, names and folders asked for are recorded.

@@ -3,6 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace vx {
 
@@ -11,6 +12,7 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    bool cutOff = false; // the data ended before the picture did
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -18,6 +20,17 @@ struct ErrorManager {
 }
 
 void SilentMessage(j_common_ptr) {}
+
+// libjpeg only warns when the data ends early and fills the rest of the picture with grey;
+// such a file is as unusable as any other invalid one.
+void NoteMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (level < 0) {
+        ++err->pub.num_warnings;
+        if (err->pub.msg_code == JWRN_JPEG_EOF)
+            err->cutOff = true;
+    }
+}
 
 // Adobe writes CMYK inverted; libjpeg hands it over as stored.
 QRgb CmykToRgb(const JSAMPLE* px, bool inverted) {
@@ -99,6 +112,9 @@ bool Decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& 
             std::copy(src, src + w, dst);
         }
     }
+    // A missing end marker alone, noticed only while finishing, leaves the picture whole.
+    if (err.cutOff)
+        return false;
     if (quantize) {
         QList<QRgb> table;
         for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
@@ -126,6 +142,7 @@ QImage DecodeJpeg(const QByteArray& data, const JpegOptions& options) {
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
     err.pub.output_message = SilentMessage;
+    err.pub.emit_message = NoteMessage;
     QImage out;
     const bool ok = Decode(cinfo, err, data, options, out);
     jpeg_destroy_decompress(&cinfo);

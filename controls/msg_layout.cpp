@@ -63,4 +63,12 @@ ButtonLefts PlaceButtons(std::uint16_t buttons, int barWidth, int buttonWidth,
     return at;
 }
 
+GlyphCaptionPlace PlaceGlyphAndCaption(int buttonWidth, int buttonHeight, int glyphWidth,
+                                       int glyphHeight, int captionWidth, int captionHeight,
+                                       int spacing) {
+    const int left = (buttonWidth - (glyphWidth + spacing + captionWidth)) / 2;
+    return {left, (buttonHeight - glyphHeight) / 2, left + glyphWidth + spacing,
+            (buttonHeight - captionHeight) / 2};
+}
+
 } // namespace vx

@@ -38,4 +38,14 @@ struct ButtonLefts {
 ButtonLefts PlaceButtons(std::uint16_t buttons, int barWidth, int buttonWidth,
                          const ButtonLefts& design);
 
+struct GlyphCaptionPlace {
+    int glyphLeft, glyphTop, captionLeft, captionTop;
+};
+
+// A button's picture and caption side by side, `spacing` apart: the pair centred across the
+// button, each of them centred vertically (the speed buttons' layout). Odd pixels go right/down.
+GlyphCaptionPlace PlaceGlyphAndCaption(int buttonWidth, int buttonHeight, int glyphWidth,
+                                       int glyphHeight, int captionWidth, int captionHeight,
+                                       int spacing);
+
 } // namespace vx

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "controls/speed_button.h"
 #include "controls/text_sheet.h"
 
 namespace vx {
@@ -112,12 +113,10 @@ TUDMsgDlg::TUDMsgDlg(QWidget* parent) : QDialog(parent) {
 
 QToolButton* TUDMsgDlg::MakeButton(const QString& name, const QString& caption, int left,
                                    int result, QStyle::StandardPixmap glyph) {
-    auto* b = new QToolButton(Panel1);
+    auto* b = new TSpeedButton(Panel1);
     b->setObjectName(name);
     b->setText(caption);
     b->setFont(ArialPixels(12));
-    b->setAutoRaise(true);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setIcon(style()->standardIcon(glyph));
     b->setIconSize(QSize(18, 18));
     b->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);

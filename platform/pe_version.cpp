@@ -182,6 +182,7 @@ public:
 
     // Offset (relative to the section) of what the entry with number `id` (or, for `id` < 0,
     // the first entry) of directory `dir` points to; `wantDirectory` says which kind it must be.
+    // String-named entries never match a number.
     bool Enter(std::uint32_t dir, long id, bool wantDirectory, std::uint32_t& next) const {
         unsigned char h[16];
         if (!ReadRel(dir, h, sizeof h))
@@ -217,6 +218,7 @@ private:
 };
 
 constexpr std::uint32_t kRtVersion = 16;
+constexpr std::uint32_t kVersionInfoId = 1;
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BDu;
 constexpr std::size_t kFixedInfoSize = 52;
 
@@ -230,8 +232,11 @@ std::optional<FileVersion> Parse(const ByteSource& src) {
         return std::nullopt;
     const ResourceTree tree(src, root);
 
+    // As the system's version call does: the entry with ID 1 only (a string-named entry sorts
+    // before it but is never taken), and of its languages the first.
     std::uint32_t names = 0, languages = 0, dataEntry = 0;
-    if (!tree.Enter(0, kRtVersion, true, names) || !tree.Enter(names, -1, true, languages) ||
+    if (!tree.Enter(0, kRtVersion, true, names) ||
+        !tree.Enter(names, kVersionInfoId, true, languages) ||
         !tree.Enter(languages, -1, false, dataEntry))
         return std::nullopt;
     unsigned char entry[16];

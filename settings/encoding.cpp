@@ -24,44 +24,81 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
+// The character of valid UTF-8 starting at s[i] and its length in bytes; length 0 when the
+// bytes there are not valid UTF-8.
+std::uint32_t DecodeOne(std::string_view s, std::size_t i, std::size_t& len) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = 0;
+    len = 0;
+    if (c < 0x80) {
+        len = 1;
+        return c;
+    }
+    std::size_t n = 0;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    // Reject overlong forms, surrogates and values beyond Unicode.
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    len = n;
+    return cp;
+}
+
+// The Windows-1252 byte of a character, or -1 when the code page has none.
+int Windows1252Byte(std::uint32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int b = 0; b < 32; ++b)
+        if (kHigh[b] == cp)
+            return 0x80 + b;
+    return -1;
+}
+
 } // namespace
 
 bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
+    for (std::size_t i = 0, len = 0; i < s.size(); i += len) {
+        DecodeOne(s, i, len);
+        if (len == 0)
             return false;
-        }
-        if (i + len > s.size())
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // Reject overlong forms, surrogates and values beyond Unicode.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-            (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-            return false;
-        i += len;
     }
     return true;
+}
+
+std::string Utf8ToWindows1252(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0, len = 0; i < text.size(); i += len) {
+        const int b = Windows1252Byte(DecodeOne(text, i, len));
+        if (len == 0) {
+            len = 1; // not UTF-8: the byte goes out as it is
+            out.push_back(text[i]);
+        } else if (b >= 0) {
+            out.push_back(static_cast<char>(b));
+        } else {
+            out.append(text.substr(i, len)); // no Windows-1252 byte: its UTF-8 bytes, nothing lost
+        }
+    }
+    return out;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

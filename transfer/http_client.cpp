@@ -1,6 +1,7 @@
 #include "transfer/http_client.h"
 
 #include "settings/text.h"
+#include "settings/encoding.h"
 #include "transfer/request_rules.h"
 
 #include <curl/curl.h>
@@ -106,8 +107,8 @@ bool HttpClient::Configure(void* easyHandle, const std::string& url, curl_slist*
 
     if (!s.username.empty()) {
         curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(easy, CURLOPT_USERNAME, s.username.c_str());
-        curl_easy_setopt(easy, CURLOPT_PASSWORD, s.password.c_str());
+        curl_easy_setopt(easy, CURLOPT_USERNAME, Utf8ToWindows1252(s.username).c_str());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, Utf8ToWindows1252(s.password).c_str());
     }
 
     // An explicit empty proxy also keeps the environment's proxy variables out.
@@ -121,9 +122,10 @@ bool HttpClient::Configure(void* easyHandle, const std::string& url, curl_slist*
         if (!s.proxyUsername.empty()) {
             // Handed over separately so that ':' and '@' stay part of them. libcurl
             // percent-decodes these two options, so they go in encoded to arrive unchanged.
+            // Their bytes are Windows-1252, as in the settings file the proxy's owner wrote.
             curl_easy_setopt(easy, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_BASIC));
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, Escaped(easy, s.proxyUsername).c_str());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, Escaped(easy, s.proxyPassword).c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, Escaped(easy, Utf8ToWindows1252(s.proxyUsername)).c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, Escaped(easy, Utf8ToWindows1252(s.proxyPassword)).c_str());
         }
     }
     return true;

@@ -1,5 +1,6 @@
 #include "transfer/request_rules.h"
 
+#include "settings/encoding.h"
 #include "settings/text.h"
 
 namespace vx {
@@ -38,7 +39,9 @@ std::string UrlForWire(const std::string& url) {
     static const char* const hex = "0123456789ABCDEF";
     std::string out;
     out.reserve(url.size());
-    for (const char ch : url) {
+    // Field values came from Windows-1252 files and replies; the server's scripts look them
+    // up in that code page, so they go back in it.
+    for (const char ch : Utf8ToWindows1252(url)) {
         const auto c = static_cast<unsigned char>(ch);
         // '#' would end the request at a fragment and cut a field value there.
         if (c <= 0x20 || c >= 0x7F || c == '#') {

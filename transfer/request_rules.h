@@ -18,9 +18,9 @@ std::string NormaliseLineBreaks(const std::string& body);
 // on, or the whole URL without one. For "https://" the second slash of the scheme is found.
 std::string RefererOf(const std::string& url);
 
-// The URL as it goes out on the wire: blanks become %20 and other control or non-ASCII bytes
-// and '#' are percent-encoded, so no byte can end the request line or cut a field value;
-// everything else stays as written.
+// The URL as it goes out on the wire: its text in Windows-1252 bytes; blanks become %20 and
+// other control or non-ASCII bytes and '#' are percent-encoded ("Ü" as "%DC"), so no byte can
+// end the request line or cut a field value; everything else stays as written.
 std::string UrlForWire(const std::string& url);
 
 } // namespace vx

@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
+#include <QMoveEvent>
 #include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
 #include <QStyle>
 #include <QToolButton>
 
@@ -113,7 +116,58 @@ void TUpDownLoadForm::resizeEvent(QResizeEvent* event) {
         progressPnl->setGeometry(0, 0, width(), kPanelHeight);
 }
 
+void TUpDownLoadForm::MoveOffScreen() {
+    if (!offScreen_) {
+        offScreen_ = true;
+        // A window manager keeps part of a window it manages on the screen (openbox a tenth of
+        // it), so while it is away the window is not handed to one.
+        const bool shown = isVisible();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+        if (shown)
+            show();
+    }
+    offScreenCorrections_ = 0;
+    KeepOffScreen();
+}
+
+void TUpDownLoadForm::KeepOffScreen() {
+    // move() places the outer frame's top-left corner.
+    const int top = -frameGeometry().height() - 10;
+    if (frameGeometry().y() != top)
+        move(x(), top);
+}
+
+void TUpDownLoadForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The platform gives the window its frame while showing it, after this event, and without a
+    // move when only the frame grows: the rule is checked again once that is done.
+    QTimer::singleShot(0, this, [this] { CorrectOffScreen(); });
+}
+
+void TUpDownLoadForm::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // A frame added after the move, or a position the platform reports late, can bring the
+    // window back down.
+    CorrectOffScreen();
+}
+
+void TUpDownLoadForm::CorrectOffScreen() {
+    // A few corrections only: a platform that refuses the position must not make us loop.
+    if (offScreen_ && offScreenCorrections_ < 3 &&
+        frameGeometry().y() != -frameGeometry().height() - 10) {
+        ++offScreenCorrections_;
+        KeepOffScreen();
+    }
+}
+
 void TUpDownLoadForm::ReattachProgressPanel() {
+    if (offScreen_) {
+        offScreen_ = false;
+        const bool shown = isVisible();
+        setWindowFlag(Qt::X11BypassWindowManagerHint, false);
+        if (shown)
+            show();
+    }
     progressPnl->setParent(this);
     progressPnl->setGeometry(0, 0, width(), kPanelHeight);
     progressPnl->show();

@@ -53,6 +53,10 @@ class TUpDownLoadForm : public QWidget {
 
     // Puts progressPnl back onto this window after a host has borrowed it.
     void ReattachProgressPanel();
+    // Keeps the window above the screen's top edge while a host shows the progress: its top at
+    // minus its outer (frame) height minus 10, so no strip of a window manager's frame shows.
+    // A frame that appears only once the window is shown is taken into account then.
+    void MoveOffScreen();
 
     HttpClient HTTP;
     QFrame* progressPnl = nullptr;
@@ -66,10 +70,16 @@ class TUpDownLoadForm : public QWidget {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     void ShowProgressText(std::int64_t value);
     int tempFd_ = -1;
+    void KeepOffScreen();
+    void CorrectOffScreen();
+    bool offScreen_ = false;       // MoveOffScreen() holds until ReattachProgressPanel()
+    int offScreenCorrections_ = 0; // moves made since then because the frame or position changed
 };
 
 } // namespace vx

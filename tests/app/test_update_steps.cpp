@@ -421,7 +421,8 @@ void UpdateStepsTest::cancelDuringDownload() {
                                 !fx.Button("fertigbtn")->isEnabled() &&
                                 fx.transfer->progressPnl->parentWidget()->objectName() == QLatin1String("Panel15") &&
                                 fx.transfer->progressPnl->isVisible() &&
-                                fx.transfer->y() == -fx.transfer->height() - 10; // off the screen
+                                // off the screen, frame included
+                                fx.transfer->y() == -fx.transfer->frameGeometry().height() - 10;
         fx.Grab(QStringLiteral("download-running"));
         fx.wizard->close(); // refused while the download runs
         checkedDuringDownload = checkedDuringDownload && fx.wizard->isVisible();

@@ -132,6 +132,12 @@ void TestAdvImage::badFilesGiveAnEmptyPicture_data() {
     QTest::newRow("text in a .jpg") << "text.jpg" << QByteArray("kein Bild, nur Text\r\n");
     QTest::newRow("corrupt header") << "corrupt.jpg" << badHeader;
     QTest::newRow("only the start marker") << "soi.jpeg" << QByteArray("\xFF\xD8", 2);
+    // A valid start whose picture data is cut off: libjpeg would fill the rest with grey.
+    const qsizetype scan = good.indexOf(QByteArray("\xFF\xDA", 2));
+    QVERIFY(scan > 0);
+    QTest::newRow("cut in the tables") << "tables.jpg" << good.left(scan / 2);
+    QTest::newRow("picture data cut off") << "wizards.jpg" << good.left((scan + good.size()) / 2);
+    QTest::newRow("cut off near the end") << "cut.jpg" << good.left(good.size() - 40);
     QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray();
     QTest::newRow("text in a .bmp") << "text.bmp" << QByteArray("BM but not really");
     QTest::newRow("text in a .png") << "text.png" << QByteArray("no png");

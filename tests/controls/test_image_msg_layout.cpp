@@ -97,3 +97,24 @@ TEST(MessageLayout, ButtonsWidenAndCentre) {
         EXPECT_EQ(got.cancel, c.want.cancel) << c.buttons;
     }
 }
+
+TEST(MessageLayout, GlyphAndCaptionCentredAsOnePair) {
+    struct Case {
+        int buttonW, buttonH, glyphW, glyphH, captionW, captionH, spacing;
+        GlyphCaptionPlace want;
+    };
+    const Case cases[] = {
+        {113, 25, 18, 18, 16, 14, 4, {37, 3, 59, 5}},  // "OK": the pair's middle is the button's
+        {113, 25, 18, 18, 34, 15, 4, {28, 3, 50, 5}},  // odd spare pixel goes right
+        {113, 25, 0, 0, 30, 14, 0, {41, 12, 41, 5}},   // caption only
+        {40, 20, 18, 18, 60, 14, 4, {-21, 1, 1, 3}},   // wider than the button: both sides cut
+    };
+    for (const auto& c : cases) {
+        const GlyphCaptionPlace got = PlaceGlyphAndCaption(c.buttonW, c.buttonH, c.glyphW, c.glyphH,
+                                                           c.captionW, c.captionH, c.spacing);
+        EXPECT_EQ(got.glyphLeft, c.want.glyphLeft) << c.captionW;
+        EXPECT_EQ(got.glyphTop, c.want.glyphTop) << c.captionW;
+        EXPECT_EQ(got.captionLeft, c.want.captionLeft) << c.captionW;
+        EXPECT_EQ(got.captionTop, c.want.captionTop) << c.captionW;
+    }
+}

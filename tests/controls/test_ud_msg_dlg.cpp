@@ -1,5 +1,7 @@
 // The message dialog as a real modal window on the offscreen platform, clicked for real.
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QTimer>
@@ -45,6 +47,7 @@ class TestUDMsgDlg : public QObject {
     void widthFromTheDefaultFont();
     void twoButtonsSitCentred();
     void threeAndOneButtons();
+    void pictureAndCaptionCentredOnTheButton();
     void kinds_data();
     void kinds();
     void clickReturnsTheButtonsResult_data();
@@ -136,6 +139,32 @@ void TestUDMsgDlg::threeAndOneButtons() {
     one.SetButtons(mbOK);
     QCOMPARE(one.OKBtn->x(), one.width() / 2 - 56);
     QCOMPARE(one.OuterSize().width(), one.width());
+}
+
+void TestUDMsgDlg::pictureAndCaptionCentredOnTheButton() {
+    // What is drawn on the lone OK button (picture and "OK") has its middle at the dialog's.
+    TUDMsgDlg dlg;
+    dlg.SetKind(2);
+    dlg.SetText(QStringLiteral("Der Download vom Server war nicht erfolgreich!"));
+    dlg.SetButtons(mbOK);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shot = dlg.grab().toImage();
+    shot.save(QDir::temp().filePath(QStringLiteral("vx_msg_ok.png")));
+    const QRect button(dlg.OKBtn->mapTo(&dlg, QPoint(0, 0)), dlg.OKBtn->size());
+    const QRgb face = shot.pixel(button.topLeft() + QPoint(1, 1));
+    int left = button.right(), right = button.left();
+    for (int y = button.top() + 2; y < button.bottom() - 1; ++y)
+        for (int x = button.left() + 2; x < button.right() - 1; ++x)
+            if (shot.pixel(x, y) != face) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    QVERIFY2(left < right, "nothing drawn on the button");
+    QVERIFY2(right - left > 18, "picture and caption both drawn");
+    const double inkMiddle = (left + right + 1) / 2.0;
+    QVERIFY2(std::abs(inkMiddle - dlg.width() / 2.0) <= 1.5,
+             qPrintable(QStringLiteral("ink %1..%2, dialog width %3").arg(left).arg(right).arg(dlg.width())));
 }
 
 void TestUDMsgDlg::kinds_data() {

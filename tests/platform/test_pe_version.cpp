@@ -1,5 +1,6 @@
 // The PE version reader against images from our writer (round trips, every malformation that
-// the bounds checks must catch, truncations) and against an independent reader (objdump).
+// the bounds checks must catch, truncations), against an independent reader (objdump) and
+// against windres-made files whose versions the Windows API gave.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -96,6 +97,18 @@ TEST(PeVersion, FileVersionTextIsQuestionMarkWithoutVersion) {
         SCOPED_TRACE(name);
         EXPECT_EQ(FileVersionText(dir / name), "?");
     }
+}
+
+TEST(PeVersion, FindsTheVersionResourceAsTheWindowsApiDoes) {
+    // Files made with windres (pe_fixtures/make.sh); the expected values are what
+    // GetFileVersionInfoW and VerQueryValueW report for them (checked under wine).
+    struct Case { const char* file; const char* want; };
+    const Case cases[] = {
+        {"named_and_id1.exe", "4.6.0.3"}, // "VERINFO" (9.8.7.6) sorts first but is not ID 1
+        {"only_id2.exe", "?"},            // a version resource, but not with ID 1
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileVersionText(std::string(VX_PE_FIXTURES) + "/" + c.file), c.want) << c.file;
 }
 
 TEST(PeVersion, ReadsFileVersionNotProductVersion) {

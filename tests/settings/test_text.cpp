@@ -89,3 +89,17 @@ TEST(Encoding, DecodesWindows1252UnlessUtf8) {
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));                                // overlong '/'
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));                                // truncated
 }
+
+TEST(Encoding, TextGoesBackToTheWindows1252BytesItCameFrom) {
+    // Every byte read from a Windows-1252 file leaves as the same byte.
+    for (int b = 0; b < 256; ++b) {
+        const std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToWindows1252(Windows1252ToUtf8(byte)), byte) << b;
+    }
+    EXPECT_EQ(Utf8ToWindows1252("M\xC3\xBCller: \xE2\x82\xAC"), "M\xFCller: \x80");
+    // No Windows-1252 byte (U+0142, U+20BF, U+1F600): the UTF-8 bytes stay, nothing is lost.
+    EXPECT_EQ(Utf8ToWindows1252("\xC5\x82\xE2\x82\xBF\xF0\x9F\x98\x80"),
+              "\xC5\x82\xE2\x82\xBF\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8ToWindows1252("a\xFC\xC3"), "a\xFC\xC3"); // not UTF-8: bytes as they are
+    EXPECT_EQ(Utf8ToWindows1252(""), "");
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vx;
 using vx::test::MinisignKit;
 
@@ -34,8 +36,12 @@ TEST_F(MinisignFormat, KeyFileAndBareLineGiveTheKeyThatMinisignNames) {
     const std::string text = PubText();
     const auto key = ParsePublicKey(text);
     ASSERT_TRUE(key);
-    // minisign writes "untrusted comment: minisign public key <ID>" as the first line.
-    EXPECT_EQ("untrusted comment: minisign public key " + KeyIdHex(*key), Line(text, 0));
+    // minisign writes "untrusted comment: minisign public key <ID>" as the first line, without
+    // leading zeros (a sixteenth of all keys); we always show all 16 digits.
+    std::string id = KeyIdHex(*key);
+    ASSERT_EQ(id.size(), 16u);
+    id.erase(0, std::min(id.find_first_not_of('0'), id.size() - 1));
+    EXPECT_EQ("untrusted comment: minisign public key " + id, Line(text, 0));
     EXPECT_EQ(ParsePublicKey(Line(text, 1)), key);
 }
 

@@ -74,6 +74,19 @@ TEST(UrlForWire, OnlyBytesThatCannotStandInARequestLine) {
     EXPECT_EQ(UrlForWire("http://h/?Tfname=a#1.zip&T=t"), "http://h/?Tfname=a%231.zip&T=t");
 }
 
+TEST(UrlForWire, TextGoesOutInWindows1252) {
+    struct Case { const char* in; const char* want; };
+    const Case cases[] = {
+        {"?Tfname=\xC3\x9C" "bung.zip", "?Tfname=%DCbung.zip"},         // U+00DC
+        {"?a=\xE2\x82\xAC&b=\xC5\xA1", "?a=%80&b=%9A"},                // euro, s caron
+        {"?a=\xC5\x82", "?a=%C5%82"},     // no Windows-1252 byte: its UTF-8 bytes
+        {"?a=\xFC" "b", "?a=%FCb"},         // not UTF-8: the byte as it is
+        {"?a=\xC2\x81 #", "?a=%81%20%23"}, // an undefined byte's control character
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UrlForWire(c.in), c.want) << c.in;
+}
+
 TEST(Progress, ValueRule) {
     // Temporary file size, expected size, running count -> shown value.
     struct Case { std::int64_t fileSize; std::int32_t expected; std::int64_t count, want; };
