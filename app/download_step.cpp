@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/download_folder.h"
+#include "app/memo_text.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
 #include "app/wizupdate.h"
@@ -114,8 +115,8 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const std::string& targe
         constexpr qint64 kShownBytes = 1 << 20;
         QFile received(QString::fromStdString(target));
         if (nameIsSafe && received.open(QIODevice::ReadOnly))
-            ui->Memo1->setPlainText(
-                QString::fromStdString(DecodeHostText(received.read(kShownBytes).toStdString())));
+            ui->Memo1->setPlainText(BreakLongLines(
+                QString::fromStdString(DecodeHostText(received.read(kShownBytes).toStdString()))));
     }
     return ok;
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/memo_text.h"
 #include "app/save_dialog.h"
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
@@ -44,6 +45,7 @@ class UpdateStepsTest : public QObject {
     void backOnErrorReplyReturnsToFirstPage_data();
     void backOnErrorReplyReturnsToFirstPage();
     void refusedConnectionSetsStatusOnly();
+    void informationTextUpToOneMebibyte();
     void updateFileQuestionThroughProxy_data();
     void updateFileQuestionThroughProxy();
     void installerStartedAsAdministrator_data();
@@ -199,6 +201,28 @@ void UpdateStepsTest::refusedConnectionSetsStatusOnly() {
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.Button("nextBtn")->isEnabled());
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
+    QVERIFY(fx.errorBoxes.isEmpty());
+}
+
+void UpdateStepsTest::informationTextUpToOneMebibyte() {
+    // One line without a blank is the memo's slowest case; 1 MiB is the largest reply taken.
+    const QByteArray head = "u:x;y;z;4.6.0.3<br>";
+    const QByteArray word(1024 * 1024 - head.size(), 'w');
+    TWizUpdate& w = OpenInformationPage(QStringLiteral("4.5.0.12"), true, head + word);
+    QCOMPARE(w.PageIndex(), 1);
+    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("OK"));
+    QCOMPARE(fx.Edit("updatefreied")->text(), QStringLiteral("4.6.0.3"));
+    const QString shown = fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText();
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromLatin1(word));
+    fx.Grab(QStringLiteral("info-one-mebibyte-line"));
+
+    // One byte more and the reply counts as a failed connection: nothing of it is shown.
+    TWizUpdate& again = OpenInformationPage(QStringLiteral("4.5.0.12"), true, head + word + "w");
+    QCOMPARE(again.PageIndex(), 1);
+    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("Fehler beim Verbindungsversuch!"));
+    QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.errorBoxes.isEmpty());
 }
 
