@@ -54,6 +54,7 @@ class UpdateStepsTest : public QObject {
     void saveInsteadOfInstall();
     void notAdministratorIsOfferedToSave();
     void refusedDownloadShowsServerText();
+    void failedDownloadShowsLongLineInPieces();
     void unreachableServerAtDownload();
     void serverFileNamesStayInDownloadFolder();
     void cancelDuringDownload();
@@ -402,6 +403,22 @@ void UpdateStepsTest::refusedDownloadShowsServerText() {
     QCOMPARE(fx.Find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Fehler: Zugriff verweigert"));
     QCOMPARE(w.FertigTag(), 1);
     QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+}
+
+void UpdateStepsTest::failedDownloadShowsLongLineInPieces() {
+    // A body that misses its announced size is shown; as one 1 MiB line it must not hold the
+    // window while the memo lays it out.
+    const QByteArray body(1024 * 1024, 'x');
+    server->Put("primary", "files/big.exe", body.toStdString());
+    server->Put("primary", "update.txt", "big.exe;2000000;\r\n");
+    UDMessageSeam::setNextAnswer(mrOk);
+    OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    const QString shown = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromLatin1(body));
 }
 
 void UpdateStepsTest::unreachableServerAtDownload() {
