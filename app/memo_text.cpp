@@ -17,7 +17,8 @@ QString BreakLongLines(const QString& text, qsizetype maxChars) {
         if (out.size() - lineStart >= maxChars) {
             qsizetype cut = out.size();
             // Only the final quarter is searched, so the work per line stays bounded.
-            for (qsizetype i = out.size() - 1; i >= lineStart + maxChars - maxChars / 4 && i > lineStart; --i) {
+            for (qsizetype i = out.size() - 1;
+                 i >= lineStart + maxChars - maxChars / 4 && i > lineStart; --i) {
                 if (out[i] == QLatin1Char(' ')) {
                     cut = i + 1;
                     break;

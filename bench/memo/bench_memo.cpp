@@ -43,7 +43,8 @@ Round Run(QWidget& window, QPlainTextEdit& memo, const std::string& reply, bool 
     Settle(window);
     QElapsedTimer t;
     t.start();
-    const vx::UpdateInfo info = vx::ParseUpdateInfo(vx::NormaliseLineBreaks(vx::DecodeHostText(reply)));
+    const vx::UpdateInfo info =
+        vx::ParseUpdateInfo(vx::NormaliseLineBreaks(vx::DecodeHostText(reply)));
     if (broken) {
         memo.setPlainText(vx::MemoText(info.text));
     } else {
@@ -86,7 +87,8 @@ void Report(const char* what, std::size_t bytes, std::vector<Round> rounds) {
         end.push_back(r.endMs);
     }
     std::printf("%-9s %9zu bytes  idle median %8.1f ms  max %8.1f ms  scrolled to end %7.1f ms\n",
-                what, bytes, median(idle), *std::max_element(idle.begin(), idle.end()), median(end));
+                what, bytes, median(idle), *std::max_element(idle.begin(), idle.end()),
+                median(end));
 }
 
 } // namespace

@@ -9,7 +9,9 @@ using namespace vx;
 
 namespace {
 
-std::string Broken(const QString& text, qsizetype max) { return BreakLongLines(text, max).toStdString(); }
+std::string Broken(const QString& text, qsizetype max) {
+    return BreakLongLines(text, max).toStdString();
+}
 
 } // namespace
 
@@ -37,9 +39,11 @@ TEST(MemoText, BreakLongLines) {
 
 TEST(MemoText, SurrogatePairsStayWhole) {
     // U+1F600 is two UTF-16 characters; the cut at 3 would fall between them.
-    const QString text = QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("cd");
+    const QString text =
+        QStringLiteral("ab") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("cd");
     const QString broken = BreakLongLines(text, 3);
-    EXPECT_EQ(broken.toStdString(), "ab\n\xF0\x9F\x98\x80" "c\nd");
+    EXPECT_EQ(broken.toStdString(), "ab\n\xF0\x9F\x98\x80"
+                                    "c\nd");
     for (const QString& line : broken.split(QLatin1Char('\n')))
         EXPECT_TRUE(line.isEmpty() || !line.front().isLowSurrogate());
 }

@@ -35,7 +35,9 @@ struct FileSize {
     std::int64_t min, max;
 };
 using Files = std::map<std::string, FileSize>;
-FileSize Exactly(std::int64_t n) { return {n, n}; }
+FileSize Exactly(std::int64_t n) {
+    return {n, n};
+}
 
 struct Row {
     const char* name;
@@ -43,11 +45,11 @@ struct Row {
     Faults faults;
     std::int32_t expectedSize = 0; // download only
     Via via = Via::Server;
-    std::string body = kBody;      // what the server holds as update file and question reply
-    int cancelAfterMs = 0;         // click Abbrechen (download) or abort (query) after this long
-    bool ok = false;               // download: the result
-    std::string text;              // query: the text returned
-    Files files;                   // download: what stays in the download folder
+    std::string body = kBody; // what the server holds as update file and question reply
+    int cancelAfterMs = 0;    // click Abbrechen (download) or abort (query) after this long
+    bool ok = false;          // download: the result
+    std::string text;         // query: the text returned
+    Files files;              // download: what stays in the download folder
 };
 
 Faults With(void (*set)(Faults&)) {
@@ -123,7 +125,9 @@ QString Describe(const Files& files) {
 
 class EventCounter : public QObject {
   public:
-    EventCounter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
+    EventCounter(QObject* target, QEvent::Type type) : type_(type) {
+        target->installEventFilter(this);
+    }
     int count = 0;
 
   protected:
@@ -197,7 +201,8 @@ class TestFaultTable : public QObject {
         // A cancel row: the window keeps painting while it waits, and the cancel returns fast.
         EventCounter paints(form.ProgressBar1, QEvent::Paint);
         QTimer repaint;
-        connect(&repaint, &QTimer::timeout, form.ProgressBar1, [&] { form.ProgressBar1->update(); });
+        connect(&repaint, &QTimer::timeout, form.ProgressBar1,
+                [&] { form.ProgressBar1->update(); });
         QElapsedTimer cancelledAt;
         if (row.cancelAfterMs > 0) {
             repaint.start(20);
@@ -226,13 +231,21 @@ class TestFaultTable : public QObject {
         // One line per row: result | files left | time to return.
         QString result = QString::fromLatin1(ok ? "true" : "false");
         if (row.call == Call::Query) {
-            result = QString::fromStdString(text.substr(0, 12)).replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
-            result = QStringLiteral("\"%1%2\" (%3 bytes)").arg(result, text.size() > 12 ? QStringLiteral("...") : QString()).arg(text.size());
+            result = QString::fromStdString(text.substr(0, 12))
+                         .replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
+            result = QStringLiteral("\"%1%2\" (%3 bytes)")
+                         .arg(result, text.size() > 12 ? QStringLiteral("...") : QString())
+                         .arg(text.size());
         }
         QString cancel;
         if (afterCancel >= 0)
-            cancel = QStringLiteral(", %1 ms after cancel, %2 paints").arg(afterCancel).arg(paints.count);
-        qInfo().noquote() << QStringLiteral("| %1 | %2 | %3 ms%4").arg(result, Describe(left)).arg(ms).arg(cancel);
+            cancel = QStringLiteral(", %1 ms after cancel, %2 paints")
+                         .arg(afterCancel)
+                         .arg(paints.count);
+        qInfo().noquote() << QStringLiteral("| %1 | %2 | %3 ms%4")
+                                 .arg(result, Describe(left))
+                                 .arg(ms)
+                                 .arg(cancel);
 
         if (row.call == Call::Download)
             QCOMPARE(ok, row.ok);
@@ -245,7 +258,9 @@ class TestFaultTable : public QObject {
             const auto it = left.find(name);
             QVERIFY2(it != left.end(), name.c_str());
             QVERIFY2(it->second.min >= size.min && it->second.min <= size.max,
-                     qPrintable(QStringLiteral("%1 has %2 bytes").arg(QString::fromStdString(name)).arg(it->second.min)));
+                     qPrintable(QStringLiteral("%1 has %2 bytes")
+                                    .arg(QString::fromStdString(name))
+                                    .arg(it->second.min)));
         }
         if (row.ok && row.call == Call::Download)
             QCOMPARE(vx::test::ReadFile(folder + "/update.exe"), row.body);

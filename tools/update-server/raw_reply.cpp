@@ -20,7 +20,9 @@ constexpr auto kHeadWait = std::chrono::seconds(2);
 
 RawReplyServer::RawReplyServer(std::string reply) : reply_(std::move(reply)) {}
 
-RawReplyServer::~RawReplyServer() { Stop(); }
+RawReplyServer::~RawReplyServer() {
+    Stop();
+}
 
 bool RawReplyServer::Start() {
     if (listenFd_ >= 0)

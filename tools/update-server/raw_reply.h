@@ -18,7 +18,7 @@ class RawReplyServer {
     bool Start(); // a free port on 127.0.0.1; serves on a background thread
     void Stop();
     int Port() const { return port_; }
-    std::string BaseUrl() const; // "http://127.0.0.1:<port>"
+    std::string BaseUrl() const;               // "http://127.0.0.1:<port>"
     int Answered() const { return answered_; } // connections that got the reply
 
   private:
