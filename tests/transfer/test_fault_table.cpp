@@ -28,7 +28,9 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 const std::string kBody = "MZ update body"; // files/update.exe of the test server
 
 enum class Call { Query, Download };
-enum class Via { Server, Http10Server, ProxyWithWrongPassword };
+// How the request travels: straight to the update server, to a raw HTTP/1.0 responder, through
+// a real tinyproxy given a wrong password, or through the update server standing in for a proxy.
+enum class Via { Server, Http10Server, ProxyWithWrongPassword, StandInProxy };
 
 // Files left in the download folder: name -> allowed size range.
 struct FileSize {
@@ -50,6 +52,7 @@ struct Row {
     bool ok = false;          // download: the result
     std::string text;         // query: the text returned
     Files files;              // download: what stays in the download folder
+    long status = -1;         // when >= 0: the HTTP status the client saw last (0: none)
 };
 
 Faults With(void (*set)(Faults&)) {
@@ -65,6 +68,11 @@ std::vector<Row> Table() {
     const std::int64_t chunkSlack = kMiB; // the last chunk may pass the limit before the stop
     std::vector<Row> rows;
     auto add = [&rows](Row r) { rows.push_back(std::move(r)); };
+    // A row that also names the status the client saw last.
+    auto withStatus = [](long status, Row r) {
+        r.status = status;
+        return r;
+    };
 
     // clang-format off
     add({"redirect loop", Call::Download, With([](Faults& f) { f.redirectTo = "SELF"; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
@@ -77,12 +85,13 @@ std::vector<Row> Table() {
     add({"endless body, expected size 0", Call::Download, With([](Faults& f) { f.endless = true; }), 0, Via::Server, kBody, 0, false, "", {{"update.exe", {kLargestAnnouncedSize + 1, kLargestAnnouncedSize + chunkSlack}}}});
     add({"body longer than its length", Call::Download, With([](Faults& f) { f.overrunBytes = kMiB; }), 14, Via::Server, kBody, 0, true, "", whole});
     add({"body longer than the expected size", Call::Download, With([](Faults& f) { f.extraBytes = 10; }), 14, Via::Server, kBody, 0, false, "", {{"update.exe", Exactly(24)}}});
-    add({"server never answers", Call::Download, With([](Faults& f) { f.neverAnswer = true; }), 14, Via::Server, kBody, 300, false, "", emptyTemp});
+    add(withStatus(0, {"server never answers", Call::Download, With([](Faults& f) { f.neverAnswer = true; }), 14, Via::Server, kBody, 300, false, "", emptyTemp}));
     add({"stall mid-body", Call::Download, With([](Faults& f) { f.stallAfter = 300 * 1024; }), static_cast<std::int32_t>(kMiB), Via::Server, std::string(kMiB, 'b'), 400, false, "", {{"temp.fil", {1, 300 * 1024}}}});
     add({"1 MiB header line", Call::Download, With([](Faults& f) { f.headerBytes = kMiB; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
-    add({"407 from the proxy", Call::Download, Faults{}, 14, Via::ProxyWithWrongPassword, kBody, 0, false, "", emptyTemp});
+    add(withStatus(401, {"proxy refuses the password (tinyproxy)", Call::Download, Faults{}, 14, Via::ProxyWithWrongPassword, kBody, 0, false, "", emptyTemp}));
+    add(withStatus(407, {"407 from the proxy", Call::Download, With([](Faults& f) { f.status = 407; }), 14, Via::StandInProxy, kBody, 0, false, "", emptyTemp}));
     add({"HTTP/1.0 without length", Call::Download, Faults{}, 14, Via::Http10Server, kBody, 0, true, "", whole});
-    add({"500 with body", Call::Download, With([](Faults& f) { f.status = 500; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
+    add(withStatus(500, {"500 with body", Call::Download, With([](Faults& f) { f.status = 500; }), 14, Via::Server, kBody, 0, false, "", emptyTemp}));
     add({"empty 200, no expected size", Call::Download, Faults{}, 0, Via::Server, "", 0, true, "", {{"update.exe", Exactly(0)}}});
     add({"empty 200, expected size 14", Call::Download, Faults{}, 14, Via::Server, "", 0, false, "", {{"update.exe", Exactly(0)}}});
 
@@ -91,12 +100,13 @@ std::vector<Row> Table() {
     add({"query: endless body without length", Call::Query, With([](Faults& f) { f.endless = true; }), 0, Via::Server, kBody, 0, false, "", none});
     add({"query: endless body with length", Call::Query, With([](Faults& f) { f.endless = true; f.endlessLength = std::int64_t{1} << 40; }), 0, Via::Server, kBody, 0, false, "", none});
     add({"query: body longer than its length", Call::Query, With([](Faults& f) { f.overrunBytes = kMiB; }), 0, Via::Server, "a.exe;1;", 0, false, "a.exe;1;\r\n", none});
-    add({"query: server never answers", Call::Query, With([](Faults& f) { f.neverAnswer = true; }), 0, Via::Server, kBody, 300, false, "", none});
+    add(withStatus(0, {"query: server never answers", Call::Query, With([](Faults& f) { f.neverAnswer = true; }), 0, Via::Server, kBody, 300, false, "", none}));
     add({"query: stall mid-body", Call::Query, With([](Faults& f) { f.stallAfter = 4; }), 0, Via::Server, kBody, 300, false, "", none});
     add({"query: 1 MiB header line", Call::Query, With([](Faults& f) { f.headerBytes = kMiB; }), 0, Via::Server, kBody, 0, false, "", none});
-    add({"query: 407 from the proxy", Call::Query, Faults{}, 0, Via::ProxyWithWrongPassword, kBody, 0, false, "", none});
+    add(withStatus(401, {"query: proxy refuses the password (tinyproxy)", Call::Query, Faults{}, 0, Via::ProxyWithWrongPassword, kBody, 0, false, "", none}));
+    add(withStatus(407, {"query: 407 from the proxy", Call::Query, With([](Faults& f) { f.status = 407; }), 0, Via::StandInProxy, kBody, 0, false, "", none}));
     add({"query: HTTP/1.0 without length", Call::Query, Faults{}, 0, Via::Http10Server, "a.exe;1;", 0, false, "a.exe;1;\r\n", none});
-    add({"query: 500 with body", Call::Query, With([](Faults& f) { f.status = 500; }), 0, Via::Server, kBody, 0, false, "", none});
+    add(withStatus(500, {"query: 500 with body", Call::Query, With([](Faults& f) { f.status = 500; }), 0, Via::Server, kBody, 0, false, "", none}));
     add({"query: empty 200", Call::Query, Faults{}, 0, Via::Server, "", 0, false, "", none});
     // clang-format on
     return rows;
@@ -194,6 +204,12 @@ class TestFaultTable : public QObject {
             // A download finds the proxy on the client, where the update-file question put it.
             form.ApplyProxySettings(form.HTTP);
         }
+        if (row.via == Via::StandInProxy) {
+            form.LoadProxySettings({"useproxy=1", "proxyname=127.0.0.1",
+                                    "proxyport=" + std::to_string(server.Port()), "authneeded=1",
+                                    "authname=vxuser", "authpw=s3cret-pw"});
+            form.ApplyProxySettings(form.HTTP);
+        }
         const std::string url = row.via == Via::Http10Server && row.call == Call::Download
                                     ? raw->BaseUrl() + "/updating/php/getupdatefile.php"
                                     : fileUrl;
@@ -242,9 +258,10 @@ class TestFaultTable : public QObject {
             cancel = QStringLiteral(", %1 ms after cancel, %2 paints")
                          .arg(afterCancel)
                          .arg(paints.count);
-        qInfo().noquote() << QStringLiteral("| %1 | %2 | %3 ms%4")
+        qInfo().noquote() << QStringLiteral("| %1 | %2 | %3 ms | status %4%5")
                                  .arg(result, Describe(left))
                                  .arg(ms)
+                                 .arg(form.HTTP.LastStatus())
                                  .arg(cancel);
 
         if (row.call == Call::Download)
@@ -272,8 +289,16 @@ class TestFaultTable : public QObject {
             if (row.call == Call::Download) // the shown window painted all along
                 QVERIFY2(paints.count >= row.cancelAfterMs / 100, QByteArray::number(paints.count));
         }
+        if (row.status >= 0)
+            QCOMPARE(form.HTTP.LastStatus(), row.status);
         if (raw)
             QCOMPARE(raw->Answered(), 1);
+        if (row.via == Via::StandInProxy) { // the request really went out in proxy form
+            const auto log = server.Log();
+            QCOMPARE(log.size(), std::size_t{1});
+            QCOMPARE(log[0].target.rfind("http://", 0), std::size_t{0});
+            QVERIFY(!log[0].Header("Proxy-Authorization").empty());
+        }
     }
 };
 

@@ -113,6 +113,15 @@ void UpdateServer::Impl::Handle(const httplib::Request& req, httplib::Response& 
         f = faults;
     }
 
+    // Also for a request in proxy form ("http://host/..."), so the server can stand in for a
+    // proxy that refuses.
+    if (f.status != 0) {
+        res.status = f.status;
+        if (f.status == 407)
+            res.set_header("Proxy-Authenticate", "Basic realm=\"vxproxy\"");
+        res.set_content("Status " + std::to_string(f.status), "text/plain");
+        return;
+    }
     static const std::pair<const char*, const char*> channels[] = {
         {"/updating/php/", "primary"}, {"/service/updating/php/", "alternative"}};
     fs::path channel;
@@ -153,11 +162,6 @@ void UpdateServer::Impl::Handle(const httplib::Request& req, httplib::Response& 
             res.set_redirect(target + "vxhop=" + std::to_string(hop + 1), 302);
             return;
         }
-    }
-    if (f.status != 0) {
-        res.status = f.status;
-        res.set_content("Status " + std::to_string(f.status), "text/plain");
-        return;
     }
     Body body;
     if (!Script(channel, script, req, body)) {
