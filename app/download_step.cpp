@@ -58,8 +58,8 @@ void TWizUpdate::RunDownload() {
     const UpdateFileAnswer answer = QueryUpdateFile();
     if (!isVisible()) // the wizard was left while the server was asked
         return;
-    ui->Memo1->appendPlainText(QString::fromStdString(answer.fileName));
-    ui->Memo1->appendPlainText(QString::fromStdString(answer.sizeText));
+    ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.fileName)));
+    ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.sizeText)));
 
     const std::string folder = PrepareDownloadFolder(TempFolder());
     const std::string target = folder + LocalName(answer.fileName);

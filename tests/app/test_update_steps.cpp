@@ -55,6 +55,7 @@ class UpdateStepsTest : public QObject {
     void notAdministratorIsOfferedToSave();
     void refusedDownloadShowsServerText();
     void failedDownloadShowsLongLineInPieces();
+    void longSizeTextInMemoAndErrorBox();
     void unreachableServerAtDownload();
     void serverFileNamesStayInDownloadFolder();
     void cancelDuringDownload();
@@ -419,6 +420,24 @@ void UpdateStepsTest::failedDownloadShowsLongLineInPieces() {
     for (const QString& line : shown.split(QLatin1Char('\n')))
         QVERIFY(line.size() <= kMemoLineChars);
     QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromLatin1(body));
+}
+
+void UpdateStepsTest::longSizeTextInMemoAndErrorBox() {
+    // An update-file reply close to the 1 MiB cap whose size field is one long word (the field
+    // reader keeps a million characters of it): the memo gets it in pieces, the error box only
+    // its beginning.
+    const std::string size(999000, '9');
+    server->Put("primary", "update.txt", "a.exe;" + size + "x;\r\n");
+    OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    const QString memo = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    for (const QString& line : memo.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QVERIFY(QString(memo).remove(QLatin1Char('\n')).contains(QString::fromStdString(size + "x")));
+    QCOMPARE(fx.errorBoxes.size(), 1);
+    QCOMPARE(fx.errorBoxes[0].size(), kErrorBoxChars + 1);
+    QVERIFY(fx.errorBoxes[0].startsWith(QStringLiteral("'999")));
+    QVERIFY(fx.errorBoxes[0].endsWith(QChar(0x2026)));
 }
 
 void UpdateStepsTest::unreachableServerAtDownload() {
