@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/download_folder.h"
+#include "app/memo_text.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
 #include "app/wizupdate.h"
@@ -103,8 +104,8 @@ void TWizUpdate::RunDownload() {
     const UpdateFileAnswer answer = QueryUpdateFile();
     if (!isVisible()) // the wizard was left while the server was asked
         return;
-    ui->Memo1->appendPlainText(QString::fromStdString(answer.fileName));
-    ui->Memo1->appendPlainText(QString::fromStdString(answer.sizeText));
+    ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.fileName)));
+    ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.sizeText)));
 
     // From here on the download folder is only reached through this descriptor.
     const DownloadFolder folder = PrepareDownloadFolder(TempFolder());
@@ -172,7 +173,7 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
         // missed its size is shown in part rather than loaded whole into the memo.
         if (nameIsSafe)
             if (const auto text = ReadFileStart(folder.fd.Get(), name, 1 << 20))
-                ui->Memo1->setPlainText(QString::fromStdString(DecodeHostText(*text)));
+                ui->Memo1->setPlainText(BreakLongLines(QString::fromStdString(DecodeHostText(*text))));
     }
     return ok;
 }

@@ -13,7 +13,13 @@ std::function<void(const QString&)>& Hook() {
 
 void SetErrorBoxHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 
-void ShowErrorBox(const QString& text) {
+void ShowErrorBox(const QString& whole) {
+    QString text = whole;
+    if (text.size() > kErrorBoxChars) {
+        text.truncate(text[kErrorBoxChars - 1].isHighSurrogate() ? kErrorBoxChars - 1
+                                                                 : kErrorBoxChars);
+        text += QChar(0x2026);
+    }
     if (Hook()) {
         Hook()(text);
         return;

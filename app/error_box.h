@@ -6,6 +6,9 @@
 
 namespace vx {
 
+// A text longer than kErrorBoxChars characters (a server's reply may end up in an error's
+// text) is cut there and ends in "…": a box with more would take seconds to lay out.
+inline constexpr qsizetype kErrorBoxChars = 1024;
 void ShowErrorBox(const QString& text);
 // Test seam: while a hook is set it receives the text instead of a box being shown.
 void SetErrorBoxHook(std::function<void(const QString&)> hook);

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QStackedWidget>
 
+#include "app/memo_text.h"
 #include "app/update_reply.h"
 #include "app/wizupdate.h"
 #include "settings/encoding.h"
@@ -25,14 +26,6 @@ struct WaitCursor {
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
-
-QString MemoText(const std::string& crlfText) {
-    QString text = QString::fromStdString(crlfText);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    return text;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/memo_text.h"
 #include "app/wizupdate.h"
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
@@ -74,7 +75,7 @@ bool TWizUpdate::VerifyDownloadedUpdate(const std::string& requestName,
         }
     }
     if (good) {
-        ui->Memo1->appendPlainText(QString::fromStdString(line));
+        ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(line)));
         return true;
     }
     RemoveBeneath(folder.fd.Get(), name);

@@ -2,6 +2,7 @@
 
 #include "settings/text.h"
 #include "settings/encoding.h"
+#include "transfer/body_limits.h"
 #include "transfer/request_rules.h"
 
 #include <curl/curl.h>
@@ -62,12 +63,21 @@ bool HttpClient::Fail(const std::string& error) {
 bool HttpClient::Get(const std::string& url, std::string& body) {
     body.clear();
     std::string received;
-    const BodySink sink = [&received](const char* data, std::size_t size) {
+    bool tooLong = false;
+    const BodySink sink = [&received, &tooLong](const char* data, std::size_t size) {
+        // Checked before appending: an endless reply never grows the string past the cap.
+        if (size > kMaxTextReply - received.size()) {
+            tooLong = true;
+            return false;
+        }
         received.append(data, size);
         return true;
     };
-    if (!Get(url, sink))
+    if (!Get(url, sink)) {
+        if (tooLong)
+            lastError_ = "text reply longer than " + std::to_string(kMaxTextReply) + " bytes";
         return false;
+    }
     body.swap(received);
     return true;
 }

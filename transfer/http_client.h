@@ -47,7 +47,8 @@ class HttpClient {
     void SetWorkHandler(WorkHandler handler) { work_ = std::move(handler); }
     void SetPumpHandler(PumpHandler handler) { pump_ = std::move(handler); }
 
-    // GET into a string; `body` holds the reply body on success and is cleared otherwise.
+    // GET into a string; `body` holds the reply body on success and is cleared otherwise. A
+    // body longer than kMaxTextReply (transfer/body_limits.h) stops the transfer as a failure.
     bool Get(const std::string& url, std::string& body);
     // GET streamed into `sink`. An exception thrown by a handler or the sink ends the
     // transfer and is rethrown here after clean-up.

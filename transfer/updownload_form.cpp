@@ -2,6 +2,7 @@
 
 #include "settings/encoding.h"
 #include "platform/beneath.h"
+#include "transfer/body_limits.h"
 #include "transfer/colors.h"
 #include "transfer/download_file.h"
 #include "settings/errors.h"
@@ -267,7 +268,7 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         std::int64_t written = 0;
         bool oversize = false;
         const int fd = tempFd_;
-        const std::int64_t limit = ExpectedSize;
+        const std::int64_t limit = LargestBodyFor(ExpectedSize);
         const HttpClient::BodySink sink = [&](const char* data, std::size_t size) {
             if (!WriteAll(fd, data, size))
                 return false;
@@ -290,7 +291,7 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         if (n == -1)
             return false; // destination not creatable: "temp.fil" stays for the next download
         if (n >= 0)
-            result = ExpectedSize <= 0 || n == ExpectedSize;
+            result = !oversize && (ExpectedSize <= 0 || n == ExpectedSize);
         if (ExpectedSize > 0)
             ShowProgressText(n < 0 ? 0 : n);
         if (isVisible())

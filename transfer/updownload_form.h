@@ -28,11 +28,12 @@ class TUpDownLoadForm : public QWidget {
     static std::string BuildRequestUrl(const std::string& base,
                                        const std::vector<std::string>& fields);
     // GET of BuildRequestUrl(base, fields) with CurrentProxy on the client; the reply with CR LF
-    // after every line, "" on any failure. A bad proxy port throws ConversionError before
-    // anything is sent.
+    // after every line, "" on any failure (a reply longer than 1 MiB is one). A bad proxy port
+    // throws ConversionError before anything is sent.
     std::string QueryText(const std::string& base, const std::vector<std::string>& fields);
     // Streams `url` into "temp.fil" beside `destination`, then moves it onto `destination`.
-    // True when received and, for expectedSize > 0, exactly that size. Throws FileError
+    // True when received and, for expectedSize > 0, exactly that size; a body growing past
+    // LargestBodyFor(expectedSize) (transfer/body_limits.h) is stopped and fails. Throws FileError
     // ("Datei <name> kann nicht erstellt werden") when "temp.fil" cannot be created. `mode` is
     // accepted for callers; the whole body is kept.
     bool DownloadFile(const std::string& url, const std::string& destination,

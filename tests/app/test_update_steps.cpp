@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "app/memo_text.h"
 #include "app/save_dialog.h"
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
@@ -44,6 +45,7 @@ class UpdateStepsTest : public QObject {
     void backOnErrorReplyReturnsToFirstPage_data();
     void backOnErrorReplyReturnsToFirstPage();
     void refusedConnectionSetsStatusOnly();
+    void informationTextUpToOneMebibyte();
     void updateFileQuestionThroughProxy_data();
     void updateFileQuestionThroughProxy();
     void installerStartedAsAdministrator_data();
@@ -52,6 +54,8 @@ class UpdateStepsTest : public QObject {
     void saveInsteadOfInstall();
     void notAdministratorIsOfferedToSave();
     void refusedDownloadShowsServerText();
+    void failedDownloadShowsLongLineInPieces();
+    void longSizeTextInMemoAndErrorBox();
     void unreachableServerAtDownload();
     void serverFileNamesStayInDownloadFolder();
     void cancelDuringDownload();
@@ -199,6 +203,28 @@ void UpdateStepsTest::refusedConnectionSetsStatusOnly() {
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.Button("nextBtn")->isEnabled());
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
+    QVERIFY(fx.errorBoxes.isEmpty());
+}
+
+void UpdateStepsTest::informationTextUpToOneMebibyte() {
+    // One line without a blank is the memo's slowest case; 1 MiB is the largest reply taken.
+    const QByteArray head = "u:x;y;z;4.6.0.3<br>";
+    const QByteArray word(1024 * 1024 - head.size(), 'w');
+    TWizUpdate& w = OpenInformationPage(QStringLiteral("4.5.0.12"), true, head + word);
+    QCOMPARE(w.PageIndex(), 1);
+    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("OK"));
+    QCOMPARE(fx.Edit("updatefreied")->text(), QStringLiteral("4.6.0.3"));
+    const QString shown = fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText();
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromLatin1(word));
+    fx.Grab(QStringLiteral("info-one-mebibyte-line"));
+
+    // One byte more and the reply counts as a failed connection: nothing of it is shown.
+    TWizUpdate& again = OpenInformationPage(QStringLiteral("4.5.0.12"), true, head + word + "w");
+    QCOMPARE(again.PageIndex(), 1);
+    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("Fehler beim Verbindungsversuch!"));
+    QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.errorBoxes.isEmpty());
 }
 
@@ -359,6 +385,40 @@ void UpdateStepsTest::refusedDownloadShowsServerText() {
     QCOMPARE(fx.Find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Fehler: Zugriff verweigert"));
     QCOMPARE(w.FertigTag(), 1);
     QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+}
+
+void UpdateStepsTest::failedDownloadShowsLongLineInPieces() {
+    // A body that misses its announced size is shown; as one 1 MiB line it must not hold the
+    // window while the memo lays it out.
+    const QByteArray body(1024 * 1024, 'x');
+    server->Put("primary", "files/big.exe", body.toStdString());
+    server->Put("primary", "update.txt", "big.exe;2000000;\r\n");
+    UDMessageSeam::setNextAnswer(mrOk);
+    OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    const QString shown = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    for (const QString& line : shown.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QCOMPARE(QString(shown).remove(QLatin1Char('\n')), QString::fromLatin1(body));
+}
+
+void UpdateStepsTest::longSizeTextInMemoAndErrorBox() {
+    // An update-file reply close to the 1 MiB cap whose size field is one long word (the field
+    // reader keeps a million characters of it): the memo gets it in pieces, the error box only
+    // its beginning.
+    const std::string size(999000, '9');
+    server->Put("primary", "update.txt", "a.exe;" + size + "x;\r\n");
+    OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    const QString memo = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
+    for (const QString& line : memo.split(QLatin1Char('\n')))
+        QVERIFY(line.size() <= kMemoLineChars);
+    QVERIFY(QString(memo).remove(QLatin1Char('\n')).contains(QString::fromStdString(size + "x")));
+    QCOMPARE(fx.errorBoxes.size(), 1);
+    QCOMPARE(fx.errorBoxes[0].size(), kErrorBoxChars + 1);
+    QVERIFY(fx.errorBoxes[0].startsWith(QStringLiteral("'999")));
+    QVERIFY(fx.errorBoxes[0].endsWith(QChar(0x2026)));
 }
 
 void UpdateStepsTest::unreachableServerAtDownload() {

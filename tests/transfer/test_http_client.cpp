@@ -1,6 +1,7 @@
 // The curl client against the in-process update server and a real tinyproxy.
 #include "server_fixture.h"
 #include "tinyproxy_fixture.h"
+#include "transfer/body_limits.h"
 #include "transfer/http_client.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,45 @@ TEST_F(HttpClientTest, RedirectMaximum) {
     f.redirects = 6;
     server.SetFaults(f);
     EXPECT_FALSE(client.Get(InfoUrl(), body));
+}
+
+TEST_F(HttpClientTest, TextReplyStopsPastOneMebibyte) {
+    struct Case {
+        const char* what;
+        std::size_t size; // update.txt
+        Faults faults;
+        bool ok;
+    };
+    Faults endless, endlessWithLength;
+    endless.endless = true;
+    endlessWithLength.endless = true;
+    endlessWithLength.endlessLength = std::int64_t{1} << 40;
+    const Case cases[] = {
+        {"exactly 1 MiB", kMaxTextReply, {}, true},
+        {"one byte more", kMaxTextReply + 1, {}, false},
+        {"endless, chunked", 10, endless, false},
+        {"endless, with a length", 10, endlessWithLength, false},
+    };
+    const std::string url = server.PrimaryBase() + "lookforupdate.php?Tpw=quilmar";
+    for (const Case& c : cases) {
+        server.Put("primary", "update.txt", std::string(c.size, 'q'));
+        server.SetFaults(c.faults);
+        std::string body = "stale";
+        EXPECT_EQ(client.Get(url, body), c.ok) << c.what;
+        EXPECT_EQ(body.size(), c.ok ? c.size : 0u) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(client.LastError(), "text reply longer than 1048576 bytes") << c.what;
+        }
+    }
+    // A streamed body has no such cap: it is the receiver's to limit.
+    server.SetFaults({});
+    server.Put("primary", "update.txt", std::string(kMaxTextReply + 1, 'q'));
+    std::size_t streamed = 0;
+    EXPECT_TRUE(client.Get(url, [&](const char*, std::size_t n) {
+        streamed += n;
+        return true;
+    }));
+    EXPECT_EQ(streamed, kMaxTextReply + 1);
 }
 
 TEST_F(HttpClientTest, WorkAndPumpHandlers) {

@@ -2,6 +2,7 @@
 // proxy setting lines and putting the proxy on a client.
 #include "settings/text.h"
 #include "settings/errors.h"
+#include "transfer/body_limits.h"
 #include "transfer/http_client.h"
 #include "transfer/progress_rules.h"
 #include "transfer/proxy_settings.h"
@@ -117,6 +118,19 @@ TEST(Progress, LabelText) {
     // A separator of several bytes (narrow no-break space) counts as one character.
     EXPECT_EQ(FormatCount10(1000, "\xE2\x80\xAF"), "     1\xE2\x80\xAF" "000");
     EXPECT_EQ(FormatCount10(1000, ""), "      1000");
+}
+
+TEST(BodyLimits, ExpectedSizeOrTheLargestAnnounceableSize) {
+    struct Case {
+        std::int32_t expected;
+        std::int64_t largest;
+    };
+    const Case cases[] = {
+        {14, 14}, {1, 1}, {2147483647, 2147483647},
+        {0, 2147483647}, {-1, 2147483647}, {-2147483647 - 1, 2147483647}, // no size check
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LargestBodyFor(c.expected), c.largest) << c.expected;
 }
 
 TEST(ProxySettingLines, Table) {

@@ -113,6 +113,15 @@ void UpdateServer::Impl::Handle(const httplib::Request& req, httplib::Response& 
         f = faults;
     }
 
+    // Also for a request in proxy form ("http://host/..."), so the server can stand in for a
+    // proxy that refuses.
+    if (f.status != 0) {
+        res.status = f.status;
+        if (f.status == 407)
+            res.set_header("Proxy-Authenticate", "Basic realm=\"vxproxy\"");
+        res.set_content("Status " + std::to_string(f.status), "text/plain");
+        return;
+    }
     static const std::pair<const char*, const char*> channels[] = {
         {"/updating/php/", "primary"}, {"/service/updating/php/", "alternative"}};
     fs::path channel;
@@ -129,6 +138,16 @@ void UpdateServer::Impl::Handle(const httplib::Request& req, httplib::Response& 
         res.set_content("Not found", "text/plain");
         return;
     }
+    if (f.neverAnswer) {
+        // Holds the request until the server stops (or a minute passes): no byte goes out.
+        const auto end = std::chrono::steady_clock::now() + kMaxStall;
+        while (std::chrono::steady_clock::now() < end && Sleep(10)) {
+        }
+        res.status = 503;
+        return;
+    }
+    if (f.headerBytes > 0)
+        res.set_header("X-Filler", std::string(f.headerBytes, 'h'));
     if (!f.redirectTo.empty()) {
         res.set_redirect(f.redirectTo, 302);
         return;
@@ -143,11 +162,6 @@ void UpdateServer::Impl::Handle(const httplib::Request& req, httplib::Response& 
             res.set_redirect(target + "vxhop=" + std::to_string(hop + 1), 302);
             return;
         }
-    }
-    if (f.status != 0) {
-        res.status = f.status;
-        res.set_content("Status " + std::to_string(f.status), "text/plain");
-        return;
     }
     Body body;
     if (!Script(channel, script, req, body)) {
@@ -207,6 +221,18 @@ bool UpdateServer::Impl::Script(const fs::path& channel, const std::string& scri
 }
 
 void UpdateServer::Impl::Serve(httplib::Response& res, Body body, const Faults& f) {
+    if (f.endless && f.endlessLength > 0) {
+        res.set_content_provider(
+            static_cast<std::size_t>(f.endlessLength), body.type,
+            [this, f](std::size_t, std::size_t lengthU, httplib::DataSink& sink) {
+                static const std::string chunk(64 * 1024, 'x');
+                if (stopping)
+                    return false;
+                // A length no test reaches: the client stops long before the body ends.
+                return sink.write(chunk.data(), std::min(lengthU, chunk.size()));
+            });
+        return;
+    }
     if (f.endless) {
         res.set_chunked_content_provider(
             body.type, [this, f](std::size_t, httplib::DataSink& sink) {
@@ -263,6 +289,11 @@ void UpdateServer::Impl::Serve(httplib::Response& res, Body body, const Faults& 
             }
             if (!sink.write(piece.data(), piece.size()))
                 return false;
+            if (f.overrunBytes > 0 && offset + n == total) {
+                const std::string overrun(static_cast<std::size_t>(f.overrunBytes), 'y');
+                if (!sink.write(overrun.data(), overrun.size()))
+                    return false;
+            }
             if (f.dripDelayMs > 0 && !Sleep(f.dripDelayMs))
                 return false;
             return true;

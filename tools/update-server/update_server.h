@@ -42,6 +42,10 @@ struct Faults {
     std::int64_t stallAfter = -1;    // send nothing after this many bytes, until the client leaves
     std::size_t dripChunk = 0;       // send the body in chunks of this size ...
     int dripDelayMs = 0;             // ... one every this many milliseconds
+    std::int64_t endlessLength = 0;  // with endless: announce this length instead of chunking
+    std::int64_t overrunBytes = 0;   // send this many 'y' bytes past the announced length
+    bool neverAnswer = false;        // send nothing at all, not even a status line
+    std::size_t headerBytes = 0;     // add a header line "X-Filler: hhh..." this long
 };
 
 struct LoggedRequest {
