@@ -44,7 +44,9 @@ class ArchiveStream {
                 got = ::pread(fd_, target, want, static_cast<off_t>(pos_));
             while (got < 0 && errno == EINTR);
             if (got <= 0) {
-                error_ = got < 0;
+                // minizip takes a short read of a header field for a zero unless the stream
+                // reports an error, and would open a cut archive as an empty one.
+                error_ = 1;
                 break;
             }
             if (direct) {
@@ -96,7 +98,9 @@ class ArchiveStream {
     Window windows_[2];
 };
 
-ArchiveStream* Stream(voidpf stream) { return static_cast<ArchiveStream*>(stream); }
+ArchiveStream* Stream(voidpf stream) {
+    return static_cast<ArchiveStream*>(stream);
+}
 
 voidpf Open(voidpf readAhead, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
@@ -117,9 +121,13 @@ uLong Read(voidpf, voidpf stream, void* buf, uLong size) {
     return Stream(stream)->Read(static_cast<char*>(buf), size);
 }
 
-uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong Write(voidpf, voidpf, const void*, uLong) {
+    return 0;
+}
 
-ZPOS64_T Tell(voidpf, voidpf stream) { return Stream(stream)->Tell(); }
+ZPOS64_T Tell(voidpf, voidpf stream) {
+    return Stream(stream)->Tell();
+}
 
 long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return Stream(stream)->Seek(offset, origin);
@@ -130,7 +138,9 @@ int Close(voidpf, voidpf stream) {
     return 0;
 }
 
-int Error(voidpf, voidpf stream) { return Stream(stream)->Error(); }
+int Error(voidpf, voidpf stream) {
+    return Stream(stream)->Error();
+}
 
 } // namespace
 

@@ -10,6 +10,11 @@
 
 #include "zip/unique_fd.h"
 
+namespace vx::zip {
+class ArchiveTap;
+class MemberReader;
+} // namespace vx::zip
+
 namespace vx {
 
 class TMiniZip;
@@ -25,10 +30,9 @@ using TUnzipFileEvent = std::function<void(
     TMiniZip& Sender, std::int64_t& LastWriteTime, std::int32_t uncompressed_size,
     std::int32_t compressed_size, const std::string& DestFilename, bool& CanOverwrite)>;
 // Part of the published interface; no operation raises it.
-using TListFileEvent = std::function<void(TMiniZip& Sender, std::int64_t& LastWriteTime,
-                                          const std::string& Filename, std::int32_t Ratio,
-                                          std::int32_t uncompressed_size,
-                                          std::int32_t compressed_size)>;
+using TListFileEvent = std::function<void(
+    TMiniZip& Sender, std::int64_t& LastWriteTime, const std::string& Filename, std::int32_t Ratio,
+    std::int32_t uncompressed_size, std::int32_t compressed_size)>;
 
 class TMiniZip {
   public:
@@ -36,7 +40,6 @@ class TMiniZip {
     static constexpr int kTargetExists = 1;
     // The destination that sends member data to MemStream instead of the file system.
     static constexpr const char* kMemoryDestination = "WriteToMemStream";
-    static constexpr std::size_t kCopyBufferSize = 8192;
 
     TMiniZip();
     ~TMiniZip();
@@ -89,15 +92,15 @@ class TMiniZip {
     bool empty_open_ = false; // an archive without entries, which minizip cannot open
     bool busy_ = false;
     bool close_pending_ = false;
-    std::unique_ptr<char[]> copy_buffer_;
-    std::unique_ptr<char[]> read_ahead_; // read-ahead windows of the open archive
+    std::unique_ptr<zip::ArchiveTap> tap_;      // the archive stream, for member data
+    std::unique_ptr<zip::MemberReader> reader_; // its buffers are kept from member to member
+    std::unique_ptr<char[]> read_ahead_;        // read-ahead windows of the open archive
     bool walking_ = false;
     struct {
         std::string base;
         std::vector<std::string> folders;
         zip::UniqueFd fd;
     } folder_;
-    std::vector<char> out_buffer_; // allocated on the first file written
     std::unique_ptr<std::ostream> mem_stream_;
 };
 

@@ -16,8 +16,8 @@ TEST(MemberName, DecodeCutsAt256BytesAndFirstNulAndHonoursUtf8Flag) {
     const std::string longName = std::string(200, 'a') + "/" + std::string(99, 'b');
     EXPECT_EQ(DecodeMemberName(longName, false), longName.substr(0, 256));
     EXPECT_EQ(DecodeMemberName(std::string("ab\0cd", 5), false), "ab");
-    EXPECT_EQ(DecodeMemberName("\xE4rger.txt", false), "\xC3\xA4rger.txt");  // Windows-1252
-    EXPECT_EQ(DecodeMemberName("\x80.txt", false), "\xE2\x82\xAC.txt");       // euro sign
+    EXPECT_EQ(DecodeMemberName("\xE4rger.txt", false), "\xC3\xA4rger.txt");    // Windows-1252
+    EXPECT_EQ(DecodeMemberName("\x80.txt", false), "\xE2\x82\xAC.txt");        // euro sign
     EXPECT_EQ(DecodeMemberName("\xC3\xA4rger.txt", true), "\xC3\xA4rger.txt"); // UTF-8 flag
 }
 
@@ -71,10 +71,10 @@ TEST(EmptyArchive, OnlyABareEndRecordWithItsCommentCounts) {
     std::string commented = bare + "hi";
     commented[20] = 2;
     EXPECT_TRUE(IsEmptyArchive(commented));
-    EXPECT_FALSE(IsEmptyArchive(commented.substr(0, 23)));  // comment cut short
-    EXPECT_FALSE(IsEmptyArchive(bare + "x"));               // trailing bytes
+    EXPECT_FALSE(IsEmptyArchive(commented.substr(0, 23))); // comment cut short
+    EXPECT_FALSE(IsEmptyArchive(bare + "x"));              // trailing bytes
     std::string entries = bare;
-    entries[10] = 1;                                         // declares an entry
+    entries[10] = 1; // declares an entry
     EXPECT_FALSE(IsEmptyArchive(entries));
     EXPECT_FALSE(IsEmptyArchive(bare.substr(0, 21)));
     EXPECT_FALSE(IsEmptyArchive("PK\x03\x04" + std::string(18, '\0')));

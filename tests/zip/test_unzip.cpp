@@ -1,6 +1,7 @@
 // TMiniZip on well-formed archives: placement, overwriting, archive switching, dates, events.
 #include "tests/zip/archive_builder.h"
 #include "zip/file_time.h"
+#include "zip/member_reader.h"
 #include "zip/mini_zip.h"
 
 #include <gtest/gtest.h>
@@ -88,14 +89,14 @@ TEST_F(Unzip, HandlerDecidesAboutOverwriting) {
     zip.OpenZipFile();
     ASSERT_TRUE(zip.IsOpen());
 
-    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t,
-                         const std::string&, bool& canOverwrite) { canOverwrite = false; };
+    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t, const std::string&,
+                         bool& canOverwrite) { canOverwrite = false; };
     EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), TMiniZip::kTargetExists);
     EXPECT_EQ(ReadFile(dest / "a.txt"), "old");
 
     zip.UzOverwrite(false);
-    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t,
-                         const std::string&, bool& canOverwrite) { canOverwrite = true; };
+    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t, const std::string&,
+                         bool& canOverwrite) { canOverwrite = true; };
     EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), UNZ_OK);
     EXPECT_EQ(ReadFile(dest / "a.txt"), "new");
 }
@@ -149,15 +150,25 @@ TEST_F(Unzip, LongNameIsCutTo256Bytes) {
 
 TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedOrValidUtf8) {
     ASSERT_TRUE(UnzipMembers({{.name = "\xE4rger.txt", .data = "1252"},
-                              {.name = "\xC3\xBC" "ber.txt", .data = "utf8", .utf8 = true},
-                              {.name = "\xC3\x9C" "berblick.txt", .data = "unflagged utf8"}}));
+                              {.name = "\xC3\xBC"
+                                       "ber.txt",
+                               .data = "utf8",
+                               .utf8 = true},
+                              {.name = "\xC3\x9C"
+                                       "berblick.txt",
+                               .data = "unflagged utf8"}}));
     EXPECT_EQ(ReadFile(dest / "\xC3\xA4rger.txt"), "1252");
-    EXPECT_EQ(ReadFile(dest / "\xC3\xBC" "ber.txt"), "utf8");
-    EXPECT_EQ(ReadFile(dest / "\xC3\x9C" "berblick.txt"), "unflagged utf8");
+    EXPECT_EQ(ReadFile(dest / "\xC3\xBC"
+                              "ber.txt"),
+              "utf8");
+    EXPECT_EQ(ReadFile(dest / "\xC3\x9C"
+                              "berblick.txt"),
+              "unflagged utf8");
 }
 
 TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
-    const std::string data(20000, 'p');
+    constexpr auto kPiece = static_cast<std::int32_t>(zip::MemberReader::kOutputBytes);
+    const std::string data(2 * kPiece + 3616, 'p');
     std::vector<std::int32_t> counts;
     std::vector<std::string> targets;
     std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
@@ -172,9 +183,10 @@ TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
         EXPECT_EQ(target, dest.string() + "/sub/p.txt");
     };
     ASSERT_TRUE(UnzipMembers({{.name = "sub\\p.txt", .data = data, .method = 0}}));
-    EXPECT_EQ(counts, (std::vector<std::int32_t>{8192, 8192, 3616, 0}));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{kPiece, kPiece, 3616, 0}));
     EXPECT_EQ(targets.front(), dest.string() + "/sub/p.txt");
-    EXPECT_EQ(sizes, (std::vector<std::pair<std::int32_t, std::int32_t>>{{20000, 20000}}));
+    const std::int32_t size = 2 * kPiece + 3616;
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::int32_t, std::int32_t>>{{size, size}}));
 }
 
 TEST_F(Unzip, MemoryModeAppendsToTheCallersStream) {
@@ -192,8 +204,8 @@ TEST_F(Unzip, MemoryModeAppendsToTheCallersStream) {
 }
 
 TEST_F(Unzip, SymbolicLinkMemberBecomesAPlainFile) {
-    ASSERT_TRUE(UnzipMembers({{.name = "lnk", .data = "/etc", .symlink = true},
-                              {.name = "after.txt", .data = "a"}}));
+    ASSERT_TRUE(UnzipMembers(
+        {{.name = "lnk", .data = "/etc", .symlink = true}, {.name = "after.txt", .data = "a"}}));
     EXPECT_FALSE(fs::is_symlink(dest / "lnk"));
     EXPECT_EQ(ReadFile(dest / "lnk"), "/etc");
     EXPECT_EQ(ReadFile(dest / "after.txt"), "a");
@@ -205,7 +217,7 @@ TEST_F(Unzip, HandlerSwitchingArchivesMidWalkEndsTheWalkSafely) {
     int calls = 0;
     zip.OnProgress = [&](TMiniZip& sender, PrgsType, const std::string&, std::int32_t) {
         ++calls;
-        sender.ZipFileName(other.string());      // takes effect once the member is done
+        sender.ZipFileName(other.string());           // takes effect once the member is done
         EXPECT_FALSE(sender.UnzipAll(dest.string())); // no nested walk on a busy component
     };
     EXPECT_TRUE(UnzipMembers({{.name = "a.txt", .data = "A"}, {.name = "b.txt", .data = "B"}}));
