@@ -98,9 +98,7 @@ class ArchiveStream {
     Window windows_[2];
 };
 
-ArchiveStream* Stream(voidpf stream) {
-    return static_cast<ArchiveStream*>(stream);
-}
+ArchiveStream* Stream(voidpf stream) { return static_cast<ArchiveStream*>(stream); }
 
 voidpf Open(voidpf readAhead, const void* filename, int mode) {
     if (!filename || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
@@ -121,13 +119,9 @@ uLong Read(voidpf, voidpf stream, void* buf, uLong size) {
     return Stream(stream)->Read(static_cast<char*>(buf), size);
 }
 
-uLong Write(voidpf, voidpf, const void*, uLong) {
-    return 0;
-}
+uLong Write(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T Tell(voidpf, voidpf stream) {
-    return Stream(stream)->Tell();
-}
+ZPOS64_T Tell(voidpf, voidpf stream) { return Stream(stream)->Tell(); }
 
 long Seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return Stream(stream)->Seek(offset, origin);
@@ -138,9 +132,7 @@ int Close(voidpf, voidpf stream) {
     return 0;
 }
 
-int Error(voidpf, voidpf stream) {
-    return Stream(stream)->Error();
-}
+int Error(voidpf, voidpf stream) { return Stream(stream)->Error(); }
 
 } // namespace
 

@@ -22,9 +22,7 @@ namespace {
 // General-purpose flag bit 0: the member's data is encrypted.
 constexpr uLong kEncryptedFlag = 1;
 
-unzFile Handle(void* handle) {
-    return static_cast<unzFile>(handle);
-}
+unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
 
 unzFile OpenArchive(const std::string& path, char* readAhead, zip::ArchiveTap& tap) {
     zlib_filefunc64_def io = tap.Wrap(zip::ArchiveStreamFunctions(readAhead));
@@ -83,9 +81,7 @@ int TMiniZip::WalkFolder(const std::string& base, std::vector<std::string> folde
 TMiniZip::TMiniZip()
     : tap_(std::make_unique<zip::ArchiveTap>()), reader_(std::make_unique<zip::MemberReader>()) {}
 
-TMiniZip::~TMiniZip() {
-    CloseArchive();
-}
+TMiniZip::~TMiniZip() { CloseArchive(); }
 
 void TMiniZip::CloseArchive() {
     close_pending_ = false;
@@ -238,9 +234,9 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     }
 
     if (!toMemory) {
-        const bool written = file.Close(
-            code == UNZ_OK ? std::optional<std::time_t>(zip::DosDateToUnixTime(info.tmu_date))
-                           : std::nullopt);
+        const bool written = file.Close(code == UNZ_OK ? std::optional<std::time_t>(
+                                                             zip::DosDateToUnixTime(info.tmu_date))
+                                                       : std::nullopt);
         if (!written && code == UNZ_OK)
             code = UNZ_ERRNO;
     }

@@ -30,9 +30,10 @@ using TUnzipFileEvent = std::function<void(
     TMiniZip& Sender, std::int64_t& LastWriteTime, std::int32_t uncompressed_size,
     std::int32_t compressed_size, const std::string& DestFilename, bool& CanOverwrite)>;
 // Part of the published interface; no operation raises it.
-using TListFileEvent = std::function<void(
-    TMiniZip& Sender, std::int64_t& LastWriteTime, const std::string& Filename, std::int32_t Ratio,
-    std::int32_t uncompressed_size, std::int32_t compressed_size)>;
+using TListFileEvent = std::function<void(TMiniZip& Sender, std::int64_t& LastWriteTime,
+                                          const std::string& Filename, std::int32_t Ratio,
+                                          std::int32_t uncompressed_size,
+                                          std::int32_t compressed_size)>;
 
 class TMiniZip {
   public:
@@ -94,7 +95,7 @@ class TMiniZip {
     bool close_pending_ = false;
     std::unique_ptr<zip::ArchiveTap> tap_;      // the archive stream, for member data
     std::unique_ptr<zip::MemberReader> reader_; // its buffers are kept from member to member
-    std::unique_ptr<char[]> read_ahead_;        // read-ahead windows of the open archive
+    std::unique_ptr<char[]> read_ahead_; // read-ahead windows of the open archive
     bool walking_ = false;
     struct {
         std::string base;

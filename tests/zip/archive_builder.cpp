@@ -23,10 +23,10 @@ void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& m
             info.external_fa = static_cast<uLong>(S_IFLNK | 0777) << 16;
         }
         const uLong flags = m.utf8 ? (1u << 11) : 0;
-        int err =
-            zipOpenNewFileInZip4(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                 m.method, m.method ? Z_DEFAULT_COMPRESSION : 0, 0, -MAX_WBITS,
-                                 DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeBy, flags);
+        int err = zipOpenNewFileInZip4(zf, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       m.method, m.method ? Z_DEFAULT_COMPRESSION : 0, 0,
+                                       -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                       madeBy, flags);
         if (err == ZIP_OK && !m.data.empty())
             err = zipWriteInFileInZip(zf, m.data.data(), static_cast<unsigned>(m.data.size()));
         if (err == ZIP_OK)

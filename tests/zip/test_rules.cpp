@@ -16,8 +16,8 @@ TEST(MemberName, DecodeCutsAt256BytesAndFirstNulAndHonoursUtf8Flag) {
     const std::string longName = std::string(200, 'a') + "/" + std::string(99, 'b');
     EXPECT_EQ(DecodeMemberName(longName, false), longName.substr(0, 256));
     EXPECT_EQ(DecodeMemberName(std::string("ab\0cd", 5), false), "ab");
-    EXPECT_EQ(DecodeMemberName("\xE4rger.txt", false), "\xC3\xA4rger.txt");    // Windows-1252
-    EXPECT_EQ(DecodeMemberName("\x80.txt", false), "\xE2\x82\xAC.txt");        // euro sign
+    EXPECT_EQ(DecodeMemberName("\xE4rger.txt", false), "\xC3\xA4rger.txt");  // Windows-1252
+    EXPECT_EQ(DecodeMemberName("\x80.txt", false), "\xE2\x82\xAC.txt");       // euro sign
     EXPECT_EQ(DecodeMemberName("\xC3\xA4rger.txt", true), "\xC3\xA4rger.txt"); // UTF-8 flag
 }
 
@@ -71,10 +71,10 @@ TEST(EmptyArchive, OnlyABareEndRecordWithItsCommentCounts) {
     std::string commented = bare + "hi";
     commented[20] = 2;
     EXPECT_TRUE(IsEmptyArchive(commented));
-    EXPECT_FALSE(IsEmptyArchive(commented.substr(0, 23))); // comment cut short
-    EXPECT_FALSE(IsEmptyArchive(bare + "x"));              // trailing bytes
+    EXPECT_FALSE(IsEmptyArchive(commented.substr(0, 23)));  // comment cut short
+    EXPECT_FALSE(IsEmptyArchive(bare + "x"));               // trailing bytes
     std::string entries = bare;
-    entries[10] = 1; // declares an entry
+    entries[10] = 1;                                         // declares an entry
     EXPECT_FALSE(IsEmptyArchive(entries));
     EXPECT_FALSE(IsEmptyArchive(bare.substr(0, 21)));
     EXPECT_FALSE(IsEmptyArchive("PK\x03\x04" + std::string(18, '\0')));
@@ -89,15 +89,20 @@ TEST(FileTime, StoredDateBecomesFileTimeWithoutZoneConversion) {
 }
 
 TEST(FileTime, StoredDateIsReadAsLocalTime) {
-    const std::time_t t = DosDateToUnixTime(tm_unz{30, 20, 10, 15, 0, 2021});
-    std::tm local{};
-    localtime_r(&t, &local);
-    EXPECT_EQ(local.tm_year, 121);
-    EXPECT_EQ(local.tm_mon, 0);
-    EXPECT_EQ(local.tm_mday, 15);
-    EXPECT_EQ(local.tm_hour, 10);
-    EXPECT_EQ(local.tm_min, 20);
-    EXPECT_EQ(local.tm_sec, 30);
+    // Repeated minutes are answered from the last conversion: seconds must still count.
+    for (const tm_unz& date : {tm_unz{30, 20, 10, 15, 0, 2021}, tm_unz{58, 20, 10, 15, 0, 2021},
+                               tm_unz{0, 21, 10, 15, 0, 2021}, tm_unz{2, 20, 10, 15, 6, 2021},
+                               tm_unz{30, 20, 10, 15, 0, 2021}}) {
+        const std::time_t t = DosDateToUnixTime(date);
+        std::tm local{};
+        localtime_r(&t, &local);
+        EXPECT_EQ(local.tm_year, 121);
+        EXPECT_EQ(local.tm_mon, static_cast<int>(date.tm_mon));
+        EXPECT_EQ(local.tm_mday, 15);
+        EXPECT_EQ(local.tm_hour, 10);
+        EXPECT_EQ(local.tm_min, static_cast<int>(date.tm_min));
+        EXPECT_EQ(local.tm_sec, static_cast<int>(date.tm_sec));
+    }
 }
 
 TEST(Folder, CreateFolderPathWalksUpAndRefusesRootAndFiles) {

@@ -89,14 +89,14 @@ TEST_F(Unzip, HandlerDecidesAboutOverwriting) {
     zip.OpenZipFile();
     ASSERT_TRUE(zip.IsOpen());
 
-    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t, const std::string&,
-                         bool& canOverwrite) { canOverwrite = false; };
+    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t,
+                         const std::string&, bool& canOverwrite) { canOverwrite = false; };
     EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), TMiniZip::kTargetExists);
     EXPECT_EQ(ReadFile(dest / "a.txt"), "old");
 
     zip.UzOverwrite(false);
-    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t, const std::string&,
-                         bool& canOverwrite) { canOverwrite = true; };
+    zip.OnUnzipFile = [](TMiniZip&, std::int64_t&, std::int32_t, std::int32_t,
+                         const std::string&, bool& canOverwrite) { canOverwrite = true; };
     EXPECT_EQ(zip.UnzipCurrentFile(dest.string() + "/"), UNZ_OK);
     EXPECT_EQ(ReadFile(dest / "a.txt"), "new");
 }
@@ -150,20 +150,11 @@ TEST_F(Unzip, LongNameIsCutTo256Bytes) {
 
 TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedOrValidUtf8) {
     ASSERT_TRUE(UnzipMembers({{.name = "\xE4rger.txt", .data = "1252"},
-                              {.name = "\xC3\xBC"
-                                       "ber.txt",
-                               .data = "utf8",
-                               .utf8 = true},
-                              {.name = "\xC3\x9C"
-                                       "berblick.txt",
-                               .data = "unflagged utf8"}}));
+                              {.name = "\xC3\xBC" "ber.txt", .data = "utf8", .utf8 = true},
+                              {.name = "\xC3\x9C" "berblick.txt", .data = "unflagged utf8"}}));
     EXPECT_EQ(ReadFile(dest / "\xC3\xA4rger.txt"), "1252");
-    EXPECT_EQ(ReadFile(dest / "\xC3\xBC"
-                              "ber.txt"),
-              "utf8");
-    EXPECT_EQ(ReadFile(dest / "\xC3\x9C"
-                              "berblick.txt"),
-              "unflagged utf8");
+    EXPECT_EQ(ReadFile(dest / "\xC3\xBC" "ber.txt"), "utf8");
+    EXPECT_EQ(ReadFile(dest / "\xC3\x9C" "berblick.txt"), "unflagged utf8");
 }
 
 TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
@@ -204,8 +195,8 @@ TEST_F(Unzip, MemoryModeAppendsToTheCallersStream) {
 }
 
 TEST_F(Unzip, SymbolicLinkMemberBecomesAPlainFile) {
-    ASSERT_TRUE(UnzipMembers(
-        {{.name = "lnk", .data = "/etc", .symlink = true}, {.name = "after.txt", .data = "a"}}));
+    ASSERT_TRUE(UnzipMembers({{.name = "lnk", .data = "/etc", .symlink = true},
+                              {.name = "after.txt", .data = "a"}}));
     EXPECT_FALSE(fs::is_symlink(dest / "lnk"));
     EXPECT_EQ(ReadFile(dest / "lnk"), "/etc");
     EXPECT_EQ(ReadFile(dest / "after.txt"), "a");
@@ -217,7 +208,7 @@ TEST_F(Unzip, HandlerSwitchingArchivesMidWalkEndsTheWalkSafely) {
     int calls = 0;
     zip.OnProgress = [&](TMiniZip& sender, PrgsType, const std::string&, std::int32_t) {
         ++calls;
-        sender.ZipFileName(other.string());           // takes effect once the member is done
+        sender.ZipFileName(other.string());      // takes effect once the member is done
         EXPECT_FALSE(sender.UnzipAll(dest.string())); // no nested walk on a busy component
     };
     EXPECT_TRUE(UnzipMembers({{.name = "a.txt", .data = "A"}, {.name = "b.txt", .data = "B"}}));

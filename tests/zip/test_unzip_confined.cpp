@@ -47,15 +47,10 @@ class Confined : public ::testing::Test {
 
 TEST_F(Confined, NamesLeavingTheDestinationAreSkipped) {
     const std::string absFolder = "/vx_zip_abs_" + std::to_string(::getpid());
-    const std::string names[] = {"../evil",
-                                 "..\\evil",
-                                 "a/../../evil",
-                                 "../../outside/victim",
-                                 absFolder + "/evil",
-                                 "\\" + absFolder.substr(1) + "\\evil",
-                                 "C:\\evil",
-                                 "C:evil",
-                                 (dir / "outside/victim")};
+    const std::string names[] = {
+        "../evil",          "..\\evil",         "a/../../evil",       "../../outside/victim",
+        absFolder + "/evil", "\\" + absFolder.substr(1) + "\\evil", "C:\\evil", "C:evil",
+        (dir / "outside/victim")};
     for (const auto& name : names) {
         SCOPED_TRACE(name);
         fs::remove_all(dest);
