@@ -16,9 +16,10 @@ namespace vx::zip {
 
 class MemberReader {
   public:
-    // Measured with bench/unzip: larger buffers gained nothing, smaller ones cost system calls.
+    // Measured with bench/unzip: between 64 KiB and 2 MiB the time stayed within the noise;
+    // 256 KiB each stays in the second-level cache and takes few system calls.
     static constexpr std::size_t kOutputBytes = 256 << 10;
-    static constexpr std::size_t kInputBytes = 64 << 10;
+    static constexpr std::size_t kInputBytes = 256 << 10;
 
     // Opens the current member of `zip`, which was opened through `tap` (stored or deflated;
     // the caller checks). minizip's result code.
