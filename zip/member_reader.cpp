@@ -81,8 +81,8 @@ int MemberReader::ReadDeflated(std::size_t room) {
             return Z_DATA_ERROR;
         if (step.status == Inflater::Status::End)
             streamEnd_ = true;
-        else if (inputEnd_ && step.consumed == 0 && step.produced == 0)
-            return Z_BUF_ERROR;
+        else if (step.consumed == 0 && step.produced == 0) // never spin on a stalled decoder
+            return inputEnd_ ? Z_BUF_ERROR : Z_DATA_ERROR;
     }
     return static_cast<int>(produced);
 }
