@@ -17,8 +17,8 @@ constexpr std::int64_t kSecondsFrom1601To1970 = 11644473600;
 constexpr std::int64_t kFileTimeTicksPerSecond = 10000000;
 
 bool SameMinute(const tm_unz& a, const tm_unz& b) {
-    return a.tm_min == b.tm_min && a.tm_hour == b.tm_hour &&
-           a.tm_mday == b.tm_mday && a.tm_mon == b.tm_mon && a.tm_year == b.tm_year;
+    return a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
+           a.tm_mon == b.tm_mon && a.tm_year == b.tm_year;
 }
 
 std::time_t MkTime(const tm_unz& date) {

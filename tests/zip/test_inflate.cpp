@@ -79,8 +79,11 @@ TEST(Inflater, DecodesInPiecesOfAnySize) {
     Inflater inflater; // one object for all streams: Reset must start each one clean
     for (int level : {0, 1, 9}) {
         const std::string stream = RawDeflate(data, level);
-        for (auto [in, out] : {std::pair<std::size_t, std::size_t>{1, 1}, {7, 13}, {4096, 65536},
-                               {65536, 1000}, {stream.size(), data.size() + 10}}) {
+        for (auto [in, out] : {std::pair<std::size_t, std::size_t>{1, 1},
+                               {7, 13},
+                               {4096, 65536},
+                               {65536, 1000},
+                               {stream.size(), data.size() + 10}}) {
             SCOPED_TRACE(std::string(InflateLibrary()) + " level " + std::to_string(level) +
                          " in " + std::to_string(in) + " out " + std::to_string(out));
             inflater.Reset();

@@ -77,7 +77,7 @@ TEST_P(RealArchives, ExtractLikeUnzip) {
     test::WriteFile(dir / "make.py", kPythonZip);
     const std::string archive = dir / "a.zip";
     Shell("cd '" + src.string() + "' && OUT='" + archive + "' PY='" + dir / "make.py" + "' && " +
-        w.command);
+          w.command);
     Shell("unzip -q -o '" + archive + "' -d '" + dir / "ref" + "'");
 
     TMiniZip zip;
@@ -98,7 +98,8 @@ const Writer kWriters[] = {
     {"InfoZipBest", "zip", "zip -q -r -9 \"$OUT\" ."},
     // From a pipe to a pipe: sizes and CRC follow the data in a data descriptor.
     {"InfoZipStreamed", "zip", "cat text/readme.txt | zip -q - - | cat >\"$OUT\""},
-    {"Bsdtar", "bsdtar", "bsdtar --format zip -cf \"$OUT\" text bin empty.txt deep 'with blank.txt'"},
+    {"Bsdtar", "bsdtar",
+     "bsdtar --format zip -cf \"$OUT\" text bin empty.txt deep 'with blank.txt'"},
     {"SevenZip", "7z", "7z a -tzip -bso0 -bsp0 \"$OUT\" text bin empty.txt deep 'with blank.txt'"},
     {"PythonDeflated", "python3", "python3 \"$PY\" . deflated \"$OUT\""},
     {"PythonStored", "python3", "python3 \"$PY\" . stored \"$OUT\""},

@@ -172,11 +172,9 @@ TEST_F(Damaged, BadDeflateDataOrSizeFailsTheMember) {
         {"block type 3", [](std::string& b, std::size_t at, std::size_t) { b[at] = '\xFF'; },
          Z_DATA_ERROR},
         {"data ends before the declared size",
-         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, +1); },
-         UNZ_CRCERROR},
+         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, +1); }, UNZ_CRCERROR},
         {"declared size cuts the data",
-         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, -1); },
-         UNZ_CRCERROR},
+         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, -1); }, UNZ_CRCERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
