@@ -4,7 +4,7 @@
 # (c) one 256 MiB incompressible file. Same archive for all, a fresh destination per run
 # (removed and synced outside the timing), tools alternating in rotating order, medians of
 # the wall time and of the CPU time (user + system, 10 ms resolution; steadier on a shared
-# machine). Then the peak resident memory of ours on each archive beside an empty archive.
+# machine). Then the peak resident memory of ours on each archive beside a one-byte member.
 # usage: bench/unzip/run.sh [BUILD_DIR] [ROUNDS] [MIB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,14 +61,15 @@ for name in big small random; do
   unset wall cpu
 done
 
-# Peak resident memory (KiB): what our extraction adds over opening an empty archive.
-python3 -c 'import sys; open(sys.argv[1], "wb").write(b"PK\x05\x06" + bytes(18))' "$scratch/empty.zip"
+# Peak resident memory (KiB): what our extraction adds over extracting one tiny member.
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("tiny.txt", "x")' \
+  "$scratch/tiny.zip"
 peak() { # archive -> KiB
   rm -rf "$scratch/dest"; mkdir "$scratch/dest"
   /usr/bin/time -f '%M' -o "$scratch/rss" "$ours" "$1" "$scratch/dest"
   cat "$scratch/rss"
 }
-base=$(peak "$scratch/empty.zip")
+base=$(peak "$scratch/tiny.zip")
 printf '%-5s %-7s %9s %9s\n' rss archive peak_kib growth_kib
 for name in big small random; do
   kib=$(peak "$scratch/$name.zip")
