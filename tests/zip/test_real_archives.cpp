@@ -91,6 +91,12 @@ TEST_P(RealArchives, ExtractLikeUnzip) {
     const auto expected = Tree(dir / "ref");
     EXPECT_GE(expected.size(), 1u);
     EXPECT_EQ(Tree(dir / "out"), expected) << "inflated with " << zip::InflateLibrary();
+
+    // The walk hides the members' own results; the first one's counts its CRC check too.
+    TMiniZip first;
+    first.ZipFileName(archive);
+    first.OpenZipFile();
+    EXPECT_EQ(first.UnzipCurrentFile(dir / "first/"), UNZ_OK);
 }
 
 const Writer kWriters[] = {
