@@ -46,7 +46,9 @@ class ArchiveStream {
                 got = ::pread(fd_, target, want, static_cast<off_t>(pos_));
             while (got < 0 && errno == EINTR);
             if (got <= 0) {
-                error_ = got < 0;
+                // minizip takes a short read of a header field for a zero unless the stream
+                // reports an error, and would open a cut archive as an empty one.
+                error_ = 1;
                 break;
             }
             if (direct) {

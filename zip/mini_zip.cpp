@@ -2,10 +2,12 @@
 
 #include "platform/beneath.h"
 #include "zip/archive_stream.h"
+#include "zip/archive_tap.h"
 #include "zip/empty_archive.h"
 #include "zip/file_time.h"
 #include "zip/folder.h"
 #include "zip/member_name.h"
+#include "zip/member_reader.h"
 #include "zip/target_file.h"
 
 #include <minizip/unzip.h>
@@ -19,13 +21,13 @@
 namespace vx {
 namespace {
 
-// Large enough that big members go out in few system calls, small enough to stay in cache.
-constexpr std::size_t kOutputBufferSize = 256 << 10;
+// General-purpose flag bit 0: the member's data is encrypted.
+constexpr uLong kEncryptedFlag = 1;
 
 unzFile Handle(void* handle) { return static_cast<unzFile>(handle); }
 
-unzFile OpenArchive(const std::string& name, zip::ArchiveSource& source) {
-    zlib_filefunc64_def io = zip::ArchiveStreamFunctions(&source);
+unzFile OpenArchive(const std::string& name, zip::ArchiveSource& source, zip::ArchiveTap& tap) {
+    zlib_filefunc64_def io = tap.Wrap(zip::ArchiveStreamFunctions(&source));
     return unzOpen2_64(name.c_str(), &io);
 }
 
@@ -84,7 +86,8 @@ int TMiniZip::WalkFolder(const std::string& base, std::vector<std::string> folde
     return folder_.fd.Get();
 }
 
-TMiniZip::TMiniZip() : copy_buffer_(new char[kCopyBufferSize]) {}
+TMiniZip::TMiniZip()
+    : tap_(std::make_unique<zip::ArchiveTap>()), reader_(std::make_unique<zip::MemberReader>()) {}
 
 TMiniZip::~TMiniZip() { CloseArchive(); }
 
@@ -117,7 +120,7 @@ void TMiniZip::OpenZipFile() {
     if (!read_ahead_)
         read_ahead_.reset(new char[zip::kReadAheadBytes]);
     source_.readAhead = read_ahead_.get();
-    handle_ = OpenArchive(zip_file_name_, source_);
+    handle_ = OpenArchive(zip_file_name_, source_, *tap_);
     if (!handle_)
         empty_open_ = zip::IsEmptyArchiveFile(source_.folder, zip_file_name_);
 }
@@ -174,8 +177,9 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     std::string name = zip::DecodeMemberName(std::string_view(raw, std::strlen(raw)),
                                              (info.flag & zip::kUtf8NameFlag) != 0);
 
-    // minizip would hand out other methods (bzip2 among them) as raw, unchecked bytes.
-    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+    // Other methods (bzip2 among them) and encrypted data would come out as unchecked bytes.
+    if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
+        (info.flag & kEncryptedFlag) != 0)
         return UNZ_BADZIPFILE;
 
     const bool toMemory = DestPath == kMemoryDestination;
@@ -184,7 +188,8 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     if (uz_without_path_)
         name = zip::CutFolderPart(name);
 
-    code = unzOpenCurrentFile(zip);
+    zip::MemberReader& reader = *reader_;
+    code = reader.Open(zip, info, *tap_);
     if (code != UNZ_OK)
         return code;
     auto leaveMember = [&](int result) {
@@ -225,9 +230,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
                     static_cast<std::int32_t>(info.compressed_size), target, canOverwrite);
     }
 
-    if (out_buffer_.empty() && !toMemory)
-        out_buffer_.resize(kOutputBufferSize);
-    zip::TargetFile file(out_buffer_);
+    zip::TargetFile file;
     if (!toMemory) {
         if (!canOverwrite && zip::TargetExists(folder, leaf))
             return leaveMember(kTargetExists);
@@ -236,7 +239,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     }
 
     for (;;) {
-        const int count = unzReadCurrentFile(zip, copy_buffer_.get(), kCopyBufferSize);
+        const int count = reader.Read();
         if (OnProgress)
             OnProgress(*this, PrgsType::Unzip, target, count);
         if (count <= 0) {
@@ -245,11 +248,11 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
         }
         const auto size = static_cast<std::size_t>(count);
         if (toMemory) {
-            if (!mem_stream_->write(copy_buffer_.get(), static_cast<std::streamsize>(size))) {
+            if (!mem_stream_->write(reader.Data(), static_cast<std::streamsize>(size))) {
                 code = UNZ_ERRNO;
                 break;
             }
-        } else if (!file.Write(copy_buffer_.get(), size)) {
+        } else if (!file.Write(reader.Data(), size)) {
             code = UNZ_ERRNO;
             break;
         }
@@ -262,7 +265,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
         if (!written && code == UNZ_OK)
             code = UNZ_ERRNO;
     }
-    const int closed = unzCloseCurrentFile(zip);
+    const int closed = reader.Close();
     return code == UNZ_OK ? closed : code;
 }
 

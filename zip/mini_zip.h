@@ -11,6 +11,11 @@
 #include "zip/archive_stream.h"
 #include "zip/unique_fd.h"
 
+namespace vx::zip {
+class ArchiveTap;
+class MemberReader;
+} // namespace vx::zip
+
 namespace vx {
 
 class TMiniZip;
@@ -37,7 +42,6 @@ class TMiniZip {
     static constexpr int kTargetExists = 1;
     // The destination that sends member data to MemStream instead of the file system.
     static constexpr const char* kMemoryDestination = "WriteToMemStream";
-    static constexpr std::size_t kCopyBufferSize = 8192;
 
     TMiniZip();
     ~TMiniZip();
@@ -98,7 +102,8 @@ class TMiniZip {
     bool empty_open_ = false; // an archive without entries, which minizip cannot open
     bool busy_ = false;
     bool close_pending_ = false;
-    std::unique_ptr<char[]> copy_buffer_;
+    std::unique_ptr<zip::ArchiveTap> tap_;      // the archive stream, for member data
+    std::unique_ptr<zip::MemberReader> reader_; // its buffers are kept from member to member
     std::unique_ptr<char[]> read_ahead_; // read-ahead windows of the open archive
     bool walking_ = false;
     struct {
@@ -106,7 +111,6 @@ class TMiniZip {
         std::vector<std::string> folders;
         zip::UniqueFd fd;
     } folder_;
-    std::vector<char> out_buffer_; // allocated on the first file written
     std::unique_ptr<std::ostream> mem_stream_;
 };
 

@@ -1,7 +1,6 @@
 #include "zip/target_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,9 +37,12 @@ bool TargetExists(int dir, const std::string& leaf) {
 }
 
 bool TargetFile::Create(int dir, const std::string& leaf) {
-    used_ = 0;
     if (leaf.empty())
         return false;
+    // A file this call created is a regular file; only an existing entry needs the check.
+    fd_.Reset(::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666));
+    if (fd_ || errno != EEXIST)
+        return static_cast<bool>(fd_);
     fd_.Reset(::openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
     if (fd_ && !IsRegularFile(fd_.Get()))
         fd_.Reset();
@@ -48,32 +50,17 @@ bool TargetFile::Create(int dir, const std::string& leaf) {
 }
 
 bool TargetFile::Write(const char* data, std::size_t size) {
-    if (!fd_)
-        return false;
-    if (used_ + size > buffer_.size() && !Flush())
-        return false;
-    if (size >= buffer_.size())
-        return WriteAll(fd_.Get(), data, size);
-    std::memcpy(buffer_.data() + used_, data, size);
-    used_ += size;
-    return true;
-}
-
-bool TargetFile::Flush() {
-    const bool ok = WriteAll(fd_.Get(), buffer_.data(), used_);
-    used_ = 0;
-    return ok;
+    return fd_ && WriteAll(fd_.Get(), data, size);
 }
 
 bool TargetFile::Close(std::optional<std::time_t> modified) {
     if (!fd_)
         return false;
-    bool ok = Flush();
-    if (ok && modified) {
+    if (modified) {
         const timespec times[2] = {{0, UTIME_OMIT}, {*modified, 0}};
         ::futimens(fd_.Get(), times); // a file whose times cannot be set keeps its content
     }
-    return fd_.Close() && ok;
+    return fd_.Close();
 }
 
 } // namespace vx::zip

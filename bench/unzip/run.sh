@@ -4,7 +4,7 @@
 # (c) one 256 MiB incompressible file. Same archive for all, a fresh destination per run
 # (removed and synced outside the timing), tools alternating in rotating order, medians of
 # the wall time and of the CPU time (user + system, 10 ms resolution; steadier on a shared
-# machine).
+# machine). Then the peak resident memory of ours on each archive beside a one-byte member.
 # usage: bench/unzip/run.sh [BUILD_DIR] [ROUNDS] [MIB]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,3 +60,19 @@ for name in big small random; do
   report cpu "$name" "$(median <<<"${cpu[ours]}")" "$(median <<<"${cpu[unzip]}")" "$(median <<<"${cpu[bsdtar]}")"
   unset wall cpu
 done
+
+# Peak resident memory (KiB): what our extraction adds over extracting one tiny member.
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "w").writestr("tiny.txt", "x")' \
+  "$scratch/tiny.zip"
+peak() { # archive -> KiB
+  rm -rf "$scratch/dest"; mkdir "$scratch/dest"
+  /usr/bin/time -f '%M' -o "$scratch/rss" "$ours" "$1" "$scratch/dest"
+  cat "$scratch/rss"
+}
+base=$(peak "$scratch/tiny.zip")
+printf '%-5s %-7s %9s %9s\n' rss archive peak_kib growth_kib
+for name in big small random; do
+  kib=$(peak "$scratch/$name.zip")
+  printf '%-5s %-7s %9d %9d\n' rss "$name" "$kib" $((kib - base))
+done
+rm -rf "$scratch/dest"

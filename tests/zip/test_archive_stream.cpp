@@ -1,5 +1,6 @@
 // The read-ahead layer under minizip must return exactly the file's bytes for any pattern of
-// seeks and reads, across window borders and past the end.
+// seeks and reads, across window borders and past the end, and report a read cut short by the
+// end of the file as an error (minizip would take the missing bytes for zeros).
 #include "tests/zip/archive_builder.h"
 #include "zip/archive_stream.h"
 
@@ -31,6 +32,7 @@ TEST(ArchiveStream, RandomSeeksAndReadsMatchTheFile) {
 
     std::string out(2 * kReadAheadWindow, '\0');
     std::uint64_t pos = 0;
+    bool cutShort = false;
     for (int i = 0; i < 2000; ++i) {
         const int how = static_cast<int>(rng() % 3);
         const std::uint64_t to = rng() % (bytes.size() + 100);
@@ -47,13 +49,15 @@ TEST(ArchiveStream, RandomSeeksAndReadsMatchTheFile) {
         const std::uint64_t expected =
             pos >= bytes.size() ? 0 : std::min<std::uint64_t>(want, bytes.size() - pos);
         ASSERT_EQ(got, expected) << "at " << pos;
+        EXPECT_EQ(io.zerror_file(io.opaque, stream) != 0, cutShort || got < want) << "at " << pos;
+        cutShort = cutShort || got < want;
         if (got > 0) {
             ASSERT_EQ(out.compare(0, got, bytes, pos, got), 0) << "at " << pos;
         }
         pos += got;
         ASSERT_EQ(io.ztell64_file(io.opaque, stream), pos);
     }
-    EXPECT_EQ(io.zerror_file(io.opaque, stream), 0);
+    EXPECT_TRUE(cutShort);
     EXPECT_EQ(io.zclose_file(io.opaque, stream), 0);
     EXPECT_EQ(io.zopen64_file(io.opaque, dir.Path().c_str(), ZLIB_FILEFUNC_MODE_READ), nullptr);
 }

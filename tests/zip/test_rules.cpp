@@ -89,15 +89,20 @@ TEST(FileTime, StoredDateBecomesFileTimeWithoutZoneConversion) {
 }
 
 TEST(FileTime, StoredDateIsReadAsLocalTime) {
-    const std::time_t t = DosDateToUnixTime(tm_unz{30, 20, 10, 15, 0, 2021});
-    std::tm local{};
-    localtime_r(&t, &local);
-    EXPECT_EQ(local.tm_year, 121);
-    EXPECT_EQ(local.tm_mon, 0);
-    EXPECT_EQ(local.tm_mday, 15);
-    EXPECT_EQ(local.tm_hour, 10);
-    EXPECT_EQ(local.tm_min, 20);
-    EXPECT_EQ(local.tm_sec, 30);
+    // Repeated minutes are answered from the last conversion: seconds must still count.
+    for (const tm_unz& date : {tm_unz{30, 20, 10, 15, 0, 2021}, tm_unz{58, 20, 10, 15, 0, 2021},
+                               tm_unz{0, 21, 10, 15, 0, 2021}, tm_unz{2, 20, 10, 15, 6, 2021},
+                               tm_unz{30, 20, 10, 15, 0, 2021}}) {
+        const std::time_t t = DosDateToUnixTime(date);
+        std::tm local{};
+        localtime_r(&t, &local);
+        EXPECT_EQ(local.tm_year, 121);
+        EXPECT_EQ(local.tm_mon, static_cast<int>(date.tm_mon));
+        EXPECT_EQ(local.tm_mday, 15);
+        EXPECT_EQ(local.tm_hour, 10);
+        EXPECT_EQ(local.tm_min, static_cast<int>(date.tm_min));
+        EXPECT_EQ(local.tm_sec, static_cast<int>(date.tm_sec));
+    }
 }
 
 TEST(Folder, CreateFolderPathWalksUpAndRefusesRootAndFiles) {

@@ -1,6 +1,7 @@
 // TMiniZip on well-formed archives: placement, overwriting, archive switching, dates, events.
 #include "tests/zip/archive_builder.h"
 #include "zip/file_time.h"
+#include "zip/member_reader.h"
 #include "zip/mini_zip.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,8 @@ TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedOrValidUtf8) {
 }
 
 TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
-    const std::string data(20000, 'p');
+    constexpr auto kPiece = static_cast<std::int32_t>(zip::MemberReader::kOutputBytes);
+    const std::string data(2 * kPiece + 3616, 'p');
     std::vector<std::int32_t> counts;
     std::vector<std::string> targets;
     std::vector<std::pair<std::int32_t, std::int32_t>> sizes;
@@ -172,9 +174,10 @@ TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
         EXPECT_EQ(target, dest.string() + "/sub/p.txt");
     };
     ASSERT_TRUE(UnzipMembers({{.name = "sub\\p.txt", .data = data, .method = 0}}));
-    EXPECT_EQ(counts, (std::vector<std::int32_t>{8192, 8192, 3616, 0}));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{kPiece, kPiece, 3616, 0}));
     EXPECT_EQ(targets.front(), dest.string() + "/sub/p.txt");
-    EXPECT_EQ(sizes, (std::vector<std::pair<std::int32_t, std::int32_t>>{{20000, 20000}}));
+    const std::int32_t size = 2 * kPiece + 3616;
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::int32_t, std::int32_t>>{{size, size}}));
 }
 
 TEST_F(Unzip, MemoryModeAppendsToTheCallersStream) {

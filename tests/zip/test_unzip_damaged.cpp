@@ -135,5 +135,66 @@ TEST_F(Damaged, MethodsOtherThanStoredAndDeflatedAreRefused) {
     }
 }
 
+std::uint32_t Le16(const std::string& s, std::size_t at) {
+    return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
+}
+
+TEST_F(Damaged, ArchiveCutShortFailsToOpen) {
+    WriteZip(zipPath, {{.name = "a.txt", .data = "A"}, {.name = "b.txt", .data = "B"}});
+    const std::string whole = ReadFile(zipPath);
+    for (std::size_t cut : {1, 2, 3, 6, 12, 21, 22, 30}) {
+        SCOPED_TRACE(cut);
+        test::WriteFile(zipPath, whole.substr(0, whole.size() - cut));
+        zip.ZipFileName((dir / "none.zip"));
+        zip.ZipFileName(zipPath.string());
+        zip.OpenZipFile();
+        EXPECT_FALSE(zip.IsOpen());
+        EXPECT_FALSE(zip.UnzipAll(dest.string()));
+        EXPECT_FALSE(fs::exists(dest));
+    }
+}
+
+// Changes the first member's declared size in its local header and its directory entry.
+void Resize(std::string& bytes, std::size_t dirAt, int by) {
+    PutLe32(bytes, 22, Le32(bytes, 22) + static_cast<std::uint32_t>(by));
+    PutLe32(bytes, dirAt + 24, Le32(bytes, dirAt + 24) + static_cast<std::uint32_t>(by));
+}
+
+// One deflated member whose data or declared size was changed after writing.
+TEST_F(Damaged, BadDeflateDataOrSizeFailsTheMember) {
+    const std::string data = Noise(5000) + std::string(300000, 'z') + Noise(5000);
+    struct Case {
+        const char* what;
+        void (*damage)(std::string& bytes, std::size_t dataAt, std::size_t dirAt);
+        int code;
+    };
+    const Case cases[] = {
+        {"block type 3", [](std::string& b, std::size_t at, std::size_t) { b[at] = '\xFF'; },
+         Z_DATA_ERROR},
+        {"data ends before the declared size",
+         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, +1); }, UNZ_CRCERROR},
+        {"declared size cuts the data",
+         [](std::string& b, std::size_t, std::size_t dir) { Resize(b, dir, -1); }, UNZ_CRCERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteZip(zipPath, {{.name = "d.bin", .data = data}, {.name = "e.txt", .data = "E"}});
+        std::string bytes = ReadFile(zipPath);
+        const std::size_t dataAt = 30 + Le16(bytes, 26) + Le16(bytes, 28);
+        c.damage(bytes, dataAt, Le32(bytes, bytes.size() - 22 + 16));
+        test::WriteFile(zipPath, bytes);
+        zip.ZipFileName((dir / "none.zip"));
+        EXPECT_EQ(UnzipFirstMember(), c.code);
+        fs::remove_all(dest);
+        std::int32_t last = 1;
+        zip.OnProgress = [&](TMiniZip&, PrgsType, const std::string&, std::int32_t n) { last = n; };
+        EXPECT_TRUE(zip.UnzipAll(dest.string()));
+        zip.OnProgress = nullptr;
+        EXPECT_EQ(last, c.code == Z_DATA_ERROR ? Z_DATA_ERROR : 0);
+        EXPECT_TRUE(fs::exists(dest / "d.bin")); // keeps what was written
+        EXPECT_FALSE(fs::exists(dest / "e.txt"));
+    }
+}
+
 } // namespace
 } // namespace vx

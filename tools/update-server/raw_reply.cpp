@@ -91,6 +91,8 @@ void RawReplyServer::Answer(int fd) {
             return;
         head.append(buf, static_cast<std::size_t>(n));
     }
+    // Counted before the first byte leaves, so a client that has the reply sees the count.
+    ++answered_;
     std::size_t sent = 0;
     while (sent < reply_.size() && !stopping_) {
         const ssize_t n = ::send(fd, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
@@ -101,7 +103,6 @@ void RawReplyServer::Answer(int fd) {
         sent += static_cast<std::size_t>(n);
     }
     ::shutdown(fd, SHUT_WR);
-    ++answered_;
 }
 
 } // namespace vx::updserver

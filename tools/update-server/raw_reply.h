@@ -19,7 +19,7 @@ class RawReplyServer {
     void Stop();
     int Port() const { return port_; }
     std::string BaseUrl() const;               // "http://127.0.0.1:<port>"
-    int Answered() const { return answered_; } // connections that got the reply
+    int Answered() const { return answered_; } // connections whose request was answered
 
   private:
     void Serve();
