@@ -87,29 +87,19 @@ class SharedTempTest : public QObject {
 };
 
 void SharedTempTest::init() {
-    fx.Reset();
     server = std::make_unique<test::TestUpdateServer>();
-    qputenv("VEXTUPDATE_PRIMARY_HOST", QByteArray::fromStdString(server->Host()));
-    // A shared temporary folder as on any multi-user machine, reachable by the other user, and
-    // beside it a folder of ours that the other user may read but not change.
+    fx.BeginStepTest(server->Host());
+    // The temporary folder is shared as on any multi-user machine, reachable by the other user,
+    // and beside it lies a folder of ours that the other user may read but not change.
     ::chmod(QFile::encodeName(fx.dir->path()).constData(), 0755);
-    QDir().mkpath(Tmp());
     ::chmod(QFile::encodeName(Tmp()).constData(), 01777);
-    qputenv("TMPDIR", QFile::encodeName(Tmp()));
     QDir().mkpath(fx.Path(QStringLiteral("victim")));
     fx.WriteFile(QStringLiteral("victim/important"), "keep");
-    platform::SetAdministratorOverride(true);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
 }
 
 void SharedTempTest::cleanup() {
-    fx.TearDown();
+    fx.EndStepTest();
     server.reset();
-    platform::SetAdministratorOverride(std::nullopt);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
-    qunsetenv("TMPDIR");
 }
 
 void SharedTempTest::SkipWithoutRoot(bool otherUser) {

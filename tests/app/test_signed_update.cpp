@@ -65,23 +65,13 @@ void SignedUpdateTest::initTestCase() {
 }
 
 void SignedUpdateTest::init() {
-    fx.Reset();
     server = std::make_unique<test::TestUpdateServer>();
-    qputenv("VEXTUPDATE_PRIMARY_HOST", QByteArray::fromStdString(server->Host()));
-    QDir().mkpath(fx.Path(QStringLiteral("tmp")));
-    qputenv("TMPDIR", QFile::encodeName(fx.Path(QStringLiteral("tmp"))));
-    platform::SetAdministratorOverride(true);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
+    fx.BeginStepTest(server->Host());
 }
 
 void SignedUpdateTest::cleanup() {
-    fx.TearDown();
+    fx.EndStepTest();
     server.reset();
-    platform::SetAdministratorOverride(std::nullopt);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
-    qunsetenv("TMPDIR");
 }
 
 void SignedUpdateTest::RunSigned(const QString& name, const QByteArray& body, const QByteArray& signature,

@@ -75,24 +75,13 @@ class UpdateStepsTest : public QObject {
 };
 
 void UpdateStepsTest::init() {
-    fx.Reset();
     server = std::make_unique<test::TestUpdateServer>();
-    qputenv("VEXTUPDATE_PRIMARY_HOST", QByteArray::fromStdString(server->Host()));
-    qputenv("VEXTUPDATE_ALTERNATIVE_HOST", QByteArray::fromStdString(server->Host()));
-    QDir().mkpath(fx.Path(QStringLiteral("tmp")));
-    qputenv("TMPDIR", fx.Path(QStringLiteral("tmp")).toLocal8Bit());
-    platform::SetAdministratorOverride(true);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
+    fx.BeginStepTest(server->Host());
 }
 
 void UpdateStepsTest::cleanup() {
-    fx.TearDown();
+    fx.EndStepTest();
     server.reset();
-    platform::SetAdministratorOverride(std::nullopt);
-    UDMessageSeam::reset();
-    TSaveDialog::ResetSeam();
-    qunsetenv("TMPDIR");
 }
 
 TWizUpdate& UpdateStepsTest::OpenInformationPage(const QString& version, bool primary,

@@ -13,6 +13,8 @@
 
 #include "app/error_box.h"
 #include "app/wizupdate.h"
+#include "controls/ud_message.h"
+#include "platform/admin.h"
 #include "platform/pe_writer.h"
 #include "platform/process.h"
 #include "settings/host_settings.h"
@@ -48,6 +50,27 @@ struct WizardFixture {
         vx::ResetCurrentProxy();
         vx::platform::SetEndProcessHook([this] { ++endProcessCalls; });
         vx::SetErrorBoxHook([this](const QString& text) { errorBoxes << text; });
+    }
+
+    // A download-step test: both channels at `serverHost`, downloads below "tmp" of this folder
+    // (TMPDIR), an administrator, no queued dialog answers or save results.
+    void BeginStepTest(const std::string& serverHost) {
+        Reset();
+        qputenv("VEXTUPDATE_PRIMARY_HOST", QByteArray::fromStdString(serverHost));
+        qputenv("VEXTUPDATE_ALTERNATIVE_HOST", QByteArray::fromStdString(serverHost));
+        QDir().mkpath(Path(QStringLiteral("tmp")));
+        qputenv("TMPDIR", QFile::encodeName(Path(QStringLiteral("tmp"))));
+        vx::platform::SetAdministratorOverride(true);
+        vx::UDMessageSeam::reset();
+        vx::TSaveDialog::ResetSeam();
+    }
+
+    void EndStepTest() {
+        TearDown();
+        vx::platform::SetAdministratorOverride(std::nullopt);
+        vx::UDMessageSeam::reset();
+        vx::TSaveDialog::ResetSeam();
+        qunsetenv("TMPDIR");
     }
 
     void TearDown() {

@@ -1,35 +1,17 @@
 #include "squid_fixture.h"
 
-#include <arpa/inet.h>
+#include "listening_process.h"
+
 #include <crypt.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
-
-extern char** environ;
 
 namespace vx::test {
 namespace {
-
-bool Accepts(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
 
 std::string PasswordLine(const std::string& user, const std::string& password) {
     crypt_data data{};
@@ -84,51 +66,17 @@ void SquidProxy::Start() {
                       "http_access deny all\nvisible_hostname vxsquid\n"
                       "shutdown_lifetime 0 seconds\n");
         HandToSquidUser(d);
-        char arg0[] = "squid";
-        char arg1[] = "-N"; // in the foreground, so the pid is squid's own
-        char arg2[] = "-f";
-        std::string confArg = dir_ / "squid.conf";
-        char* argv[] = {arg0, arg1, arg2, confArg.data(), nullptr};
-        const char* binary = ::access("/usr/sbin/squid", X_OK) == 0 ? "/usr/sbin/squid" : "squid";
-        pid_t pid = -1;
-        if (::posix_spawnp(&pid, binary, nullptr, nullptr, argv, environ) != 0)
-            throw std::runtime_error("squid cannot be started (is it installed?)");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                break;
-            }
-            if (Accepts(port_)) {
-                pid_ = pid;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (pid_ < 0 && pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
+        // In the foreground (-N), so the pid is squid's own.
+        pid_ = SpawnListening({::access("/usr/sbin/squid", X_OK) == 0 ? "/usr/sbin/squid" : "squid",
+                               "-N", "-f", dir_ / "squid.conf"},
+                              port_, std::chrono::seconds(20));
     }
     if (pid_ < 0)
         throw std::runtime_error("squid did not start; its log:\n" + Log());
 }
 
 void SquidProxy::Stop() {
-    if (pid_ < 0)
-        return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 250; ++i) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-            pid_ = -1;
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    StopProcess(pid_, std::chrono::seconds(5));
 }
 
 } // namespace vx::test
