@@ -54,8 +54,9 @@ std::string Trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
+// Only the value's head counts: the loader keeps 255 characters of it.
 bool NamesPlaceholderFolder(const std::string& value) {
-    const std::string lower = vx::LowerAscii(value);
+    const std::string lower = vx::LowerAscii(value.substr(0, 200));
     for (const char* p : {"[userfolder]", "[user]", "[shared]"})
         if (lower.find(p) != std::string::npos)
             return true;
