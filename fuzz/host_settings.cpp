@@ -54,11 +54,13 @@ std::string Trimmed(const std::string& s) {
     return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Only the value's head counts: the loader keeps 255 characters of it.
+// Only the value's head counts: the loader keeps 255 characters of it. Only the lower-case
+// spelling counts: the setting lines accept any case, but the per-user file's folder comes from
+// the ini reader, which expands the exact spelling only ("[User]x" is a relative folder).
 bool NamesPlaceholderFolder(const std::string& value) {
-    const std::string lower = vx::LowerAscii(value.substr(0, 200));
+    const std::string head = value.substr(0, 200);
     for (const char* p : {"[userfolder]", "[user]", "[shared]"})
-        if (lower.find(p) != std::string::npos)
+        if (head.find(p) != std::string::npos)
             return true;
     return false;
 }
@@ -118,12 +120,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Conversion and file errors are the documented outcome of bad input.
     }
     vx::SetFieldSep(';');
-    // A relative data folder would have been created below the working directory: a gap in
-    // the anchoring above, reported so that it gets closed.
-    if (vx::HostSettings().DataFolder.rfind('/', 0) != 0) {
-        std::fprintf(stderr, "host_settings: relative data folder \"%s\"\n",
-                     vx::HostSettings().DataFolder.c_str());
-        std::abort();
+    // A relative data folder or per-user file would have been created below the working
+    // directory: a gap in the anchoring above, reported so that it gets closed.
+    for (const std::string* path :
+         {&vx::HostSettings().DataFolder, &vx::HostSettings().UserSettingsFile}) {
+        if (path->rfind('/', 0) != 0) {
+            std::fprintf(stderr, "host_settings: relative path \"%s\"\n", path->c_str());
+            std::abort();
+        }
     }
     return 0;
 }
