@@ -105,8 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char& c : bytes)
         if (c == '/' || c == '\\' || c == ':')
             c = '_';
-    // "[usb]" names the program's drive root, outside the scratch folder.
-    for (auto p = bytes.find("[usb]"); p != std::string::npos; p = bytes.find("[usb]", p))
+    // "[usb]" in any case names the program's drive root, outside the scratch folder.
+    const std::string lower = vx::LowerAscii(bytes);
+    for (auto p = lower.find("[usb]"); p != std::string::npos; p = lower.find("[usb]", p + 1))
         bytes[p + 1] = '_';
     bytes = AnchorPathValues(bytes, (root / "data").string() + "/");
     vx::fuzz::WriteFreshFile(program / "vextorin4.ini", bytes.data(), bytes.size());
@@ -120,12 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Conversion and file errors are the documented outcome of bad input.
     }
     vx::SetFieldSep(';');
-    // A relative data folder or per-user file would have been created below the working
-    // directory: a gap in the anchoring above, reported so that it gets closed.
+    // A data folder or per-user file outside the scratch folder (a relative one lies below the
+    // working directory) is a gap in the blanking and anchoring above, reported so that it gets
+    // closed.
     for (const std::string* path :
          {&vx::HostSettings().DataFolder, &vx::HostSettings().UserSettingsFile}) {
-        if (path->rfind('/', 0) != 0) {
-            std::fprintf(stderr, "host_settings: relative path \"%s\"\n", path->c_str());
+        if (path->rfind(root.string() + "/", 0) != 0) {
+            std::fprintf(stderr, "host_settings: path outside the scratch folder \"%s\"\n",
+                         path->c_str());
             std::abort();
         }
     }
