@@ -2,11 +2,12 @@
 // symbolic link to a sibling folder, and aborts if anything appears outside the destination.
 #include "zip/mini_zip.h"
 
+#include "fuzz/fresh_file.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,10 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::create_directories(dest);
     fs::create_directories(out);
     fs::create_directory_symlink("../out", dest / "ln");
-    {
-        std::ofstream file(archive, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    vx::fuzz::WriteFreshFile(archive, reinterpret_cast<const char*>(data), size);
 
     vx::TMiniZip zip;
     zip.UzWithoutPath(size % 2 == 1);
@@ -69,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(base))
         names.insert(entry.path().filename().string());
-    Require(names == std::set<std::string>{"dest", "in.zip", "out"}, "entry beside the destination");
+    Require(names == std::set<std::string>{"dest", "in.zip", "out"},
+            "entry beside the destination");
     Require(fs::is_empty(out), "entry written through the planted link");
     Require(fs::is_symlink(dest / "ln"), "planted link replaced");
     Require(!fs::exists("/vx_zip_fuzz_abs"), "absolute member name honoured");

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the seed archives of the zip_extract fuzz target into fuzz/seeds/zip/ (run once;
+"""Writes the seed archives of the zip_extract fuzz target into fuzz/seeds/zip_extract/ (run once;
 the archives are committed). Each stays far below a few KiB."""
 import os
 import stat
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "seeds", "zip")
+OUT = os.path.join(HERE, "seeds", "zip_extract")
 DATE = (2021, 1, 15, 10, 20, 30)
 
 
