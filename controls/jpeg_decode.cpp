@@ -12,7 +12,8 @@ namespace {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    bool cutOff = false; // the data ended before the picture did
+    bool cutOff = false;    // the data ended before the picture did
+    bool finishing = false; // past the last scanline: only the end marker can be missing
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -21,14 +22,19 @@ struct ErrorManager {
 
 void SilentMessage(j_common_ptr) {}
 
-// libjpeg only warns when the data ends early and fills the rest of the picture with grey;
-// such a file is as unusable as any other invalid one.
+// libjpeg only warns when the data ends early, or a marker cuts a scan short, and fills the
+// rest of the picture with grey;
+// such a file is as unusable as any other invalid one, and decoding stops at once rather than
+// filling a picture of up to 16384 x 16384 pixels from a few bytes.
 void NoteMessage(j_common_ptr cinfo, int level) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     if (level < 0) {
         ++err->pub.num_warnings;
-        if (err->pub.msg_code == JWRN_JPEG_EOF)
+        if (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER) {
             err->cutOff = true;
+            if (!err->finishing)
+                std::longjmp(err->jump, 1);
+        }
     }
 }
 
@@ -128,6 +134,7 @@ bool Decode(jpeg_decompress_struct& cinfo, ErrorManager& err, const QByteArray& 
         }
         out.setColorTable(table);
     }
+    err.finishing = true;
     jpeg_finish_decompress(&cinfo);
     return true;
 }

@@ -138,6 +138,8 @@ void TestAdvImage::badFilesGiveAnEmptyPicture_data() {
     QTest::newRow("cut in the tables") << "tables.jpg" << good.left(scan / 2);
     QTest::newRow("picture data cut off") << "wizards.jpg" << good.left((scan + good.size()) / 2);
     QTest::newRow("cut off near the end") << "cut.jpg" << good.left(good.size() - 40);
+    QTest::newRow("picture data cut off, end marker after it")
+        << "marker.jpg" << good.left((scan + good.size()) / 2) + QByteArray("\xFF\xD9", 2);
     QTest::newRow("empty .jpg") << "empty.jpg" << QByteArray();
     QTest::newRow("text in a .bmp") << "text.bmp" << QByteArray("BM but not really");
     QTest::newRow("text in a .png") << "text.png" << QByteArray("no png");
