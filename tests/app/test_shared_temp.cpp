@@ -21,6 +21,7 @@
 #include "controls/ud_message.h"
 #include "platform/admin.h"
 #include "server_fixture.h"
+#include "tests/app/download_walk.h"
 #include "tests/app/wizard_fixture.h"
 
 using namespace vx;
@@ -74,7 +75,6 @@ class SharedTempTest : public QObject {
 
   private:
     void SkipWithoutRoot(bool otherUser);
-    void RunToQuestion(const QString& name, const QByteArray& body);
     QString Tmp(const QString& name = {}) const {
         return fx.Path(QStringLiteral("tmp")) + (name.isEmpty() ? QString() : QLatin1Char('/') + name);
     }
@@ -107,15 +107,6 @@ void SharedTempTest::SkipWithoutRoot(bool otherUser) {
         QSKIP("another user's plants need root to drop to nobody");
 }
 
-void SharedTempTest::RunToQuestion(const QString& name, const QByteArray& body) {
-    server->Put("primary", ("files/" + name).toStdString(), body.toStdString());
-    server->Put("primary", "update.txt", (name + ";" + QString::number(body.size()) + ";\r\n").toStdString());
-    server->Put("primary", "info.txt", "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    fx.WriteHostProgram(QStringLiteral("4.5.0.12"));
-    fx.Open(QString());
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
-}
 
 void SharedTempTest::plantedNamesAreNeitherUsedNorStarted_data() {
     QTest::addColumn<bool>("otherUser");
@@ -164,7 +155,7 @@ void SharedTempTest::plantedNamesAreNeitherUsedNorStarted() {
     bool repointed = whileAsked.isEmpty();
     UDMessageSeam::setWhileAsked([&](const UDMessageCall&) { repointed = Plant(fill(whileAsked), otherUser); });
     const QByteArray program = ReadAll(QStringLiteral(VX_RECORD_ARGS));
-    RunToQuestion(name, archive ? fx.MakeZip({{QStringLiteral("update.exe"), program},
+    WalkToDownload(fx, *server, name, archive ? fx.MakeZip({{QStringLiteral("update.exe"), program},
                                               {QStringLiteral("daten/liesmich.txt"), "Neu"}})
                                 : program);
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
@@ -216,7 +207,7 @@ void SharedTempTest::savePathWithPlantedLinks() {
                                                   {QStringLiteral("sub/a.txt"), "A"},
                                                   {QStringLiteral("liesmich.txt"), "L"}})
                                     : QByteArray("MZ update body");
-    RunToQuestion(archive ? QStringLiteral("update.zip") : QStringLiteral("update.exe"), body);
+    WalkToDownload(fx, *server, archive ? QStringLiteral("update.zip") : QStringLiteral("update.exe"), body);
     QCOMPARE(TSaveDialog::Requests().size(), 1);
 
     QCOMPARE(Entries(victim), QStringList{QStringLiteral("important")});

@@ -15,6 +15,7 @@
 #include "minisign_kit.h"
 #include "platform/admin.h"
 #include "server_fixture.h"
+#include "tests/app/download_walk.h"
 #include "tests/app/wizard_fixture.h"
 
 using namespace vx;
@@ -78,15 +79,9 @@ void SignedUpdateTest::RunSigned(const QString& name, const QByteArray& body, co
                                  const QByteArray& keyFile) {
     fx.WriteFile(QStringLiteral("vextupdate.pub"),
                  keyFile.isNull() ? QByteArray::fromStdString(keys.PublicKeyText("publisher")) : keyFile);
-    server->Put("primary", ("files/" + name).toStdString(), body.toStdString());
     if (!signature.isNull())
         server->Put("primary", ("files/" + name + ".minisig").toStdString(), signature.toStdString());
-    server->Put("primary", "update.txt", (name + ";" + QString::number(body.size()) + ";\r\n").toStdString());
-    server->Put("primary", "info.txt", "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    fx.WriteHostProgram(QStringLiteral("4.5.0.12"));
-    fx.Open(QString());
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    WalkToDownload(fx, *server, name, body);
 }
 
 void SignedUpdateTest::signatureDecidesTheInstall_data() {
