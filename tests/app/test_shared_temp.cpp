@@ -107,7 +107,6 @@ void SharedTempTest::SkipWithoutRoot(bool otherUser) {
         QSKIP("another user's plants need root to drop to nobody");
 }
 
-
 void SharedTempTest::plantedNamesAreNeitherUsedNorStarted_data() {
     QTest::addColumn<bool>("otherUser");
     QTest::addColumn<bool>("archive");
