@@ -1,6 +1,7 @@
 // Random bytes as the wizard's first argument: the plan to restart the caller keeps to its
 // shape (the program is a head of the argument, the parameter is quoted and at most 255
 // characters, and the hidden label shows the same suffix).
+#include "require.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +12,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "caller: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "caller", what); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Random bytes as a picture for the image control: the first byte chooses the decoder options
 // (scale, grey, 8-bit output, speed), the rest is the JPEG data. Decoding ends with a null
 // image or with one of the asked-for format within the size limit; it never ends the process.
+#include "require.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,12 +14,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "jpeg: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "jpeg", what); }
 
 } // namespace
 

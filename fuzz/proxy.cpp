@@ -2,6 +2,7 @@
 // second its no_proxy, the rest proxy setting lines ("key=value"). Reading them and putting the
 // result on an HTTP client ends without a crash; the system proxy text never keeps a scheme,
 // path or credentials, and its port is cut to 5 characters.
+#include "require.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -20,12 +21,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "proxy: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "proxy", what); }
 
 // An environment value ends at the first NUL.
 std::string EnvText(const std::string& line) {

@@ -3,6 +3,7 @@
 // widths included); the rest is the text, one byte per character, bytes from 0xF0 on standing
 // for characters beyond the byte range. Layout must end, and every line must take at least one
 // character of the text (a line at a break takes the break).
+#include "require.h"
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -15,12 +16,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "sheet_layout: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "sheet_layout", what); }
 
 } // namespace
 

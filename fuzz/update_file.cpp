@@ -1,6 +1,7 @@
 // Random bytes as the server's update-file reply ("name;size;..."): parsing ends without a
 // crash, the size text is a whole 32-bit number or refused, and a name that passes the safety
 // check cannot leave the download folder.
+#include "require.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,12 +12,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "update_file: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "update_file", what); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Random bytes as the server's information reply: parsing ends without a crash, the offered
 // version comes from at most 100 characters of the update line, and the information text is
 // whole lines, each ended by CR LF.
+#include "require.h"
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,12 +13,7 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "update_info: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "update_info", what); }
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Fuzz target: extracts a mutated archive into a scratch destination that holds a planted
 // symbolic link to a sibling folder, and aborts if anything appears outside the destination.
+#include "require.h"
 #include "zip/mini_zip.h"
 
 #include "fuzz/fresh_file.h"
@@ -32,12 +33,7 @@ const fs::path& Base() {
     return *base;
 }
 
-void Require(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "zip_extract: %s\n", what);
-        std::abort();
-    }
-}
+void Require(bool ok, const char* what) { vx::fuzz::Require(ok, "zip_extract", what); }
 
 } // namespace
 

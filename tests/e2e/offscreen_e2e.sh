@@ -23,11 +23,6 @@ server_pid="" wiz_pid="" wm_pid="" XD_XVFB_PID=""
 rm -rf "$screens"
 mkdir -p "$screens"
 
-stop() { # stop PID: ends one process we started and reaps it
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
-  return 0
-}
 cleanup() {
   local rc=$?
   if [ $rc -ne 0 ]; then
@@ -36,10 +31,10 @@ cleanup() {
     echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
     echo "--- window manager output" >&2; cat "$work/openbox.log" >&2 2>/dev/null
   fi
-  stop "$wiz_pid"
-  stop "$server_pid"
-  stop "$wm_pid"
-  stop "$XD_XVFB_PID"
+  xd_stop "$wiz_pid"
+  xd_stop "$server_pid"
+  xd_stop "$wm_pid"
+  xd_stop "$XD_XVFB_PID"
   rm -rf "$work"
   exit $rc
 }

@@ -26,11 +26,6 @@ server_pid="" wiz_pid="" XD_XVFB_PID=""
 rm -rf "$screens"
 mkdir -p "$screens"
 
-stop() { # stop PID: ends one process we started and reaps it
-  [ -n "$1" ] || return 0
-  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
-  return 0
-}
 cleanup() {
   local rc=$?
   if [ $rc -ne 0 ]; then
@@ -38,9 +33,9 @@ cleanup() {
     echo "--- wizard output" >&2; cat "$work/wizard.log" >&2 2>/dev/null
     echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
   fi
-  stop "$wiz_pid"
-  stop "$server_pid"
-  stop "$XD_XVFB_PID"
+  xd_stop "$wiz_pid"
+  xd_stop "$server_pid"
+  xd_stop "$XD_XVFB_PID"
   rm -rf "$work"
   exit $rc
 }

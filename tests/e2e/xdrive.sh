@@ -24,6 +24,13 @@ xd_need_tools() {
 }
 
 # Starts Xvfb on a free display number; sets XD_XVFB_PID and exports DISPLAY.
+# Ends one process we started ("" is nothing) and reaps it.
+xd_stop() {
+  [ -n "$1" ] || return 0
+  kill "$1" 2>/dev/null && wait "$1" 2>/dev/null
+  return 0
+}
+
 xd_start_xvfb() {
   local n tries=0
   while [ $tries -lt 20 ]; do

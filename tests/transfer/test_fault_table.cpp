@@ -1,6 +1,7 @@
 // The network fault table: the transfer window's text query and download against a server
 // that misbehaves in one way per row. Each row states the result, the files left in its own
 // download folder (nothing may appear beside it) and prints the time the call took to return.
+#include "tests/transfer/event_counter.h"
 #include "raw_reply.h"
 #include "server_fixture.h"
 #include "tinyproxy_fixture.h"
@@ -132,24 +133,6 @@ QString Describe(const Files& files) {
         parts << QString::fromStdString(name) + QLatin1Char(':') + QString::number(size.min);
     return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char(' '));
 }
-
-class EventCounter : public QObject {
-  public:
-    EventCounter(QObject* target, QEvent::Type type) : type_(type) {
-        target->installEventFilter(this);
-    }
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == type_)
-            ++count;
-        return false;
-    }
-
-  private:
-    QEvent::Type type_;
-};
 
 } // namespace
 

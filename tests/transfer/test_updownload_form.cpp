@@ -1,4 +1,5 @@
 // The transfer window on the offscreen platform against the in-process update server.
+#include "tests/transfer/event_counter.h"
 #include "server_fixture.h"
 #include "tinyproxy_fixture.h"
 #include "settings/errors.h"
@@ -29,23 +30,6 @@ namespace {
 
 const char* const kFirefox =
     "Mozilla/5.0 (Windows; U; Windows NT 5.1; en; rv:1.8.1.11) Gecko/20071127 Firefox/2.0.0.11";
-
-// Counts events of one type on a widget.
-class EventCounter : public QObject {
-  public:
-    EventCounter(QObject* target, QEvent::Type type) : type_(type) { target->installEventFilter(this); }
-    int count = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == type_)
-            ++count;
-        return false;
-    }
-
-  private:
-    QEvent::Type type_;
-};
 
 } // namespace
 
