@@ -16,8 +16,14 @@ function(vx_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   vx_target_settings(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS qtfree)
+  if(WIN32)
+    # Under wine one ctest entry per program: discovering the cases would start wine each build.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT 300)
+  else()
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS qtfree)
+  endif()
 endfunction()
 
 # A Qt Test executable registered with ctest, run on the offscreen platform.

@@ -1,0 +1,24 @@
+# Settings of the Windows cross-build (cmake/mingw64-toolchain.cmake, scripts/build-windows).
+# Benchmarks, fuzz targets and ISA-L are Linux-only; the tests run under wine.
+set(VX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+set(VX_WITH_ISAL OFF CACHE BOOL "" FORCE)
+set(VX_FUZZ OFF CACHE BOOL "" FORCE)
+
+add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=0x0A00
+  _FILE_OFFSET_BITS=64)
+# The POSIX file calls the Qt-free code is written with (openat, renameat, pread, ...) come from
+# our Windows implementation of them, declared in this header.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/platform/posix_at_win.h>")
+# One runtime DLL set beside the program: no static libgcc/libstdc++ copies per DLL.
+
+# Tests are Windows programs: ctest runs them with wine (scripts/wine-run picks the prefix).
+set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+
+# GoogleTest from Debian's source copy, cross-built with the rest.
+macro(vx_windows_gtest)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+endmacro()
