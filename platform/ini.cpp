@@ -43,12 +43,12 @@ std::string ParseIniString(std::string_view bytes, const std::string& section,
         const auto end = bytes.find('\n');
         const std::string_view line = Trim(bytes.substr(0, end));
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!line.empty() && line.front() == '[') {
+        const auto close = line.find(']');
+        // A '[' line without ']' is no section header but an ordinary line (a key without '=').
+        if (!line.empty() && line.front() == '[' && close != std::string_view::npos) {
             if (inSection)
                 return fallback; // only the first section of that name is searched
-            const auto close = line.find(']');
-            const std::string_view name =
-                Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            const std::string_view name = Trim(line.substr(1, close - 1));
             inSection = !seenSection && EqualNoCase(name, wantSection);
             seenSection = seenSection || inSection;
             continue;
@@ -56,8 +56,10 @@ std::string ParseIniString(std::string_view bytes, const std::string& section,
         if (!inSection)
             continue;
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos || !EqualNoCase(Trim(line.substr(0, eq)), wantKey))
+        if (!EqualNoCase(Trim(line.substr(0, eq)), wantKey))
             continue;
+        if (eq == std::string_view::npos)
+            return fallback; // the key without any value, and it hides later lines of that key
         std::string_view value = Trim(line.substr(eq + 1));
         // A value enclosed in a pair of double or single quotes is returned without them.
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&

@@ -1,8 +1,10 @@
 #pragma once
-// Reads one value from an ini file with the usual Windows semantics: section and key names
-// compared case-insensitively, only the first section of a name searched, the first matching
-// key wins, the value trimmed of blanks and of one pair of enclosing quotes (double or single),
-// `fallback` (exactly as given) when the file, section or key is missing or a name is blank.
+// Reads one value from an ini file with the Windows profile semantics: section and key names
+// compared case-insensitively, only the first section of a name searched (a '[' line without
+// ']' is no header), the first line of the key wins (a line with the key but no '=' gives
+// the fallback), the value trimmed of blanks and of one pair of enclosing quotes (double or
+// single), `fallback` (exactly as given) when the file, section or key is missing or a name is
+// blank.
 // POSIX: our own reader (ParseIniString); bytes are returned as stored.
 // Windows: GetPrivateProfileStringW on the file's full path; the system decodes the file (ANSI
 // code page, or UTF-8/UTF-16 by its byte-order mark) and the value comes back as UTF-8.

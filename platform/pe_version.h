@@ -5,7 +5,8 @@
 // depth is bounds-checked: a missing, truncated or malformed file gives std::nullopt, never a
 // crash or an endless walk.
 // POSIX: ReadPeFileVersion is our own reader. Windows: GetFileVersionInfoW and
-// VerQueryValueW("\\"); our reader stays there as the tests' oracle.
+// VerQueryValueW("\\"), asked only about a file our reader finds a version in (the system call
+// can crash on a malformed resource directory); our reader is also the tests' oracle there.
 #include <array>
 #include <cstdint>
 #include <functional>

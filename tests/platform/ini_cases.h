@@ -43,8 +43,10 @@ inline constexpr IniCase kIniCases[] = {
     {"UTF-8 byte-order mark before the first section", "\xEF\xBB\xBF[s]\nk=v\n", "s", "k", "v"},
     {"indented section header", " \t[s]\nk=v\n", "s", "k", "v"},
     {"text after the section's bracket", "[s] ; note\nk=v\n", "s", "k", "v"},
-    {"section header without closing bracket", "[s\nk=v\n", "s", "k", "v"},
-    {"a key line without equals sign", "[s]\nk\nk=v\n", "s", "k", "v"},
+    {"section header without closing bracket", "[s\nk=v\n", "s", "k", nullptr},
+    {"... is an ordinary line of the section before", "[t]\n[s\nk=v\n", "t", "k", "v"},
+    {"a key without equals sign hides the later ones", "[s]\nk\nk=v\n", "s", "k", nullptr},
+    {"a key without equals sign in front of another", "[s]\nkk\nk=v\n", "s", "k", "v"},
     {"empty file", "", "s", "k", nullptr},
 };
 
