@@ -217,11 +217,17 @@ std::optional<FileVersion> Parse(const ByteSource& src) {
     const ResourceTree tree(src, root);
 
     // As the system's version call does: the entry with ID 1 only (a string-named entry sorts
-    // before it but is never taken), and of its languages the first.
+    // before it but is never taken); of its languages the neutral one, else US English, else
+    // the first (the system's order for a user language the file does not carry).
     std::uint32_t names = 0, languages = 0, dataEntry = 0;
     if (!tree.Enter(0, kRtVersion, true, names) ||
-        !tree.Enter(names, kVersionInfoId, true, languages) ||
-        !tree.Enter(languages, -1, false, dataEntry))
+        !tree.Enter(names, kVersionInfoId, true, languages))
+        return std::nullopt;
+    bool found = false;
+    for (const long language : {0x0000L, 0x0400L, 0x0409L, -1L})
+        if ((found = tree.Enter(languages, language, false, dataEntry)))
+            break;
+    if (!found)
         return std::nullopt;
     unsigned char entry[16];
     if (!tree.ReadRel(dataEntry, entry, sizeof entry))

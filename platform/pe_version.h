@@ -1,9 +1,9 @@
 #pragma once
 // Reads the fixed file version (VS_FIXEDFILEINFO.dwFileVersionMS/LS) from the RT_VERSION
 // resource of a Windows PE file (PE32 or PE32+), found as the system's version call finds it:
-// RT_VERSION entry ID 1, its first language; no ID 1 gives no version. Every offset, length and
-// depth is bounds-checked: a missing, truncated or malformed file gives std::nullopt, never a
-// crash or an endless walk.
+// RT_VERSION entry ID 1 (none gives no version), in the neutral language, else US English, else
+// the first. Every offset, length and depth is bounds-checked: a missing, truncated or malformed
+// file gives std::nullopt, never a crash or an endless walk.
 // POSIX: ReadPeFileVersion is our own reader. Windows: GetFileVersionInfoW and
 // VerQueryValueW("\\"), asked only about a file our reader finds a version in (the system call
 // can crash on a malformed resource directory); our reader is also the tests' oracle there.

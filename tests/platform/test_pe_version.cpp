@@ -68,6 +68,8 @@ TEST(PeVersion, FindsTheVersionResourceAsTheWindowsApiDoes) {
     const Case cases[] = {
         {"named_and_id1.exe", "4.6.0.3"}, // "VERINFO" (9.8.7.6) sorts first but is not ID 1
         {"only_id2.exe", "?"},            // a version resource, but not with ID 1
+        {"two_languages.exe", "9.0.0.9"}, // German sorts first, US English is taken
+        {"neutral_and_english.exe", "1.0.0.1"}, // the neutral language before all others
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileVersionText(std::string(VX_PE_FIXTURES) + "/" + c.file), c.want) << c.file;

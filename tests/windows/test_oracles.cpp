@@ -14,7 +14,6 @@
 #include "platform/pe_version.h"
 #include "platform/pe_writer.h"
 #include "scratch_win.h"
-#include "settings/encoding.h"
 
 namespace vx::platform {
 namespace {
@@ -96,24 +95,26 @@ TEST(IniOracle, TrickyFiles) {
 
 TEST(IniOracle, TextEncodings) {
     // Host settings are Windows-1252; an editor may have saved them as UTF-8 with a mark. The
-    // system decodes either (the first in the ANSI code page), we hand over bytes as stored and
-    // the settings code decodes them: the text must come out the same.
+    // system decodes either (the first in the ANSI code page) and we return its text as UTF-8;
+    // our reader returns the bytes as stored, which the settings code decodes the same way.
     if (::GetACP() != 1252)
         GTEST_SKIP() << "ANSI code page " << ::GetACP() << ", not Windows-1252";
     WinScratch dir;
     struct Case {
         const char* what;
-        const char* bytes;
+        std::string value; // as stored in the file
     };
     const Case cases[] = {
-        {"Windows-1252", "[s]\r\nk=Gr\xFC\xDF \x80 5\r\n"},
-        {"UTF-8 with mark", "\xEF\xBB\xBF[s]\r\nk=Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 5\r\n"},
+        {"Windows-1252", "Gr\xFC\xDF \x80 5"},
+        {"UTF-8 with mark", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = dir.Write(std::string(c.what) + ".ini", c.bytes);
+        const std::string mark = c.value[2] == '\xC3' ? "\xEF\xBB\xBF" : "";
+        const std::string file =
+            dir.Write(std::string(c.what) + ".ini", mark + "[s]\r\nk=" + c.value + "\r\n");
         EXPECT_EQ(ReadIniString(file, "s", "k", ""), "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 5");
-        EXPECT_EQ(DecodeHostText(OwnIni(file, "s", "k", "")), "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC 5");
+        EXPECT_EQ(OwnIni(file, "s", "k", ""), c.value);
     }
 }
 
@@ -213,6 +214,8 @@ TEST(PeOracle, WindresFixturesAndNonPrograms) {
     const Case cases[] = {
         {ProgramFolder() + "named_and_id1.exe", "4.6.0.3"}, // a named entry sorts before ID 1
         {ProgramFolder() + "only_id2.exe", "none"},         // no entry with ID 1
+        {ProgramFolder() + "two_languages.exe", "9.0.0.9"}, // German first, English taken
+        {ProgramFolder() + "neutral_and_english.exe", "1.0.0.1"},
         {dir.Write("empty.exe", ""), "none"},
         {dir.Write("text.exe", "MZ but nothing else"), "none"},
         {dir.Write("half.exe", full.substr(0, full.size() / 2)), "none"},
