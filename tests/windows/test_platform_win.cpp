@@ -244,7 +244,11 @@ TEST_F(OpenFileWin, FailsWithoutStartingAnything) {
     const bool bare = OpenFile("cmd.exe", "/c exit");
     ::SetCurrentDirectoryW(before);
     EXPECT_FALSE(bare);
-    for (const auto& file : {dir_ / "missing.exe", dir_ / "folder.exe", std::string()}) {
+    // The shell answers 32 or less: no program for the file's type, no valid program image.
+    const std::string noType = dir_.Write("data.vx-no-such-type", "data");
+    const std::string notAProgram = dir_.Write("text.exe", "not a program");
+    for (const auto& file :
+         {dir_ / "missing.exe", dir_ / "folder.exe", std::string(), noType, notAProgram}) {
         SCOPED_TRACE(file);
         EXPECT_FALSE(OpenFile(file, ""));
     }
