@@ -38,7 +38,7 @@ std::string ReadIniString(const std::string& file, const std::string& section,
         return fallback;
     const std::wstring wSection = Widen(section), wKey = Widen(key);
     // The system trims trailing blanks off a default, so the fallback is never handed to it: a
-    // value is told from a missing key by asking with two defaults no ini line can hold.
+    // missing key is the one that answers two different defaults each with itself.
     const std::wstring first = Query(path, wSection, wKey, L"\x01");
     if (first == L"\x01" && Query(path, wSection, wKey, L"\x02") == L"\x02")
         return fallback;
