@@ -15,8 +15,7 @@ namespace {
 
 bool HasDrive(const std::string& path) {
     const char d = path.size() >= 2 ? path[0] : '\0';
-    return path.size() >= 2 && path[1] == ':' &&
-           ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z'));
+    return path.size() >= 2 && path[1] == ':' && ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z'));
 }
 
 } // namespace
@@ -41,7 +40,9 @@ bool IsAbsolutePath(const std::string& path) {
     return HasDrive(path) || (!path.empty() && platform::IsPathSep(path.front()));
 }
 
-std::string StartCopyPath() { return "A:\\"; }
+std::string StartCopyPath() {
+    return "A:\\";
+}
 
 std::string ProcessCurrentFolder() {
     const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
@@ -65,11 +66,7 @@ std::string ProgramDriveRoot() {
         return program.substr(0, 1) + ":\\";
     // A program started from a network share has no drive letter: the share's root takes the
     // drive's place.
-    const std::wstring w = win::Wide(program);
-    wchar_t root[MAX_PATH + 1] = {};
-    if (!w.empty() && ::GetVolumePathNameW(w.c_str(), root, MAX_PATH + 1))
-        return AddBackslash(win::Utf8(root));
-    return "\\";
+    return platform::MountRootOf(program);
 }
 
 bool DriveExists(char upper) {
@@ -89,8 +86,8 @@ bool FolderEnterable(const std::string& native) {
     win::QuietDriveErrors quiet;
     // The access that making it the current directory needs, without changing that directory.
     const HANDLE h = ::CreateFileW(w.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};

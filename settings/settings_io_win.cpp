@@ -104,7 +104,8 @@ void WriteNewFile(const std::string& name, const std::string& bytes) {
     std::size_t done = 0;
     bool ok = true;
     while (ok && done < bytes.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        const DWORD chunk =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
         DWORD n = 0;
         ok = ::WriteFile(h.get(), bytes.data() + done, chunk, &n, nullptr) && n > 0;
         done += n;
