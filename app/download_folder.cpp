@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/path.h"
 #include "settings/errors.h"
 
 namespace vx {
@@ -66,7 +67,7 @@ bool IsPrivateFolder(int fd) {
 }
 
 DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
-    const std::string shared = tempFolder + kSharedName + "/";
+    const std::string shared = tempFolder + kSharedName + platform::kPathSep;
     std::error_code ec;
     if (!tempFolder.empty())
         std::filesystem::create_directories(tempFolder, ec);
@@ -91,7 +92,7 @@ DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
     }
     if (!name.empty())
         if (platform::UniqueFd fd = OpenOwnFolder(temp.Get(), name))
-            return {std::move(fd), tempFolder + name + "/"};
+            return {std::move(fd), tempFolder + name + platform::kPathSep};
     throw FileCreateError(shared);
 }
 

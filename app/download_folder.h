@@ -14,7 +14,7 @@ namespace vx {
 
 struct DownloadFolder {
     platform::UniqueFd fd;
-    std::string path; // for texts and names shown: the folder's path with a trailing '/'
+    std::string path; // for texts and names shown: the folder's path with a trailing separator
 };
 
 // Raises FileCreateError for "<temp>vextorin/" when no usable folder can be had.

@@ -94,6 +94,18 @@ bool IsAbsolute(const std::wstring& name) {
     return (!name.empty() && name[0] == L'\\') || (name.size() >= 2 && name[1] == L':');
 }
 
+bool ClimbsOut(const std::wstring& name) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find(L'\\', start);
+        if (name.compare(start, end == std::wstring::npos ? std::wstring::npos : end - start, L"..") == 0)
+            return true;
+        if (end == std::wstring::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
 // The full name of `name` below `folder` (AT_FDCWD: as given, relative to the current folder);
 // false with errno set when the folder descriptor has no path.
 bool Resolve(int folder, const char* name, std::wstring& out) {
@@ -101,9 +113,15 @@ bool Resolve(int folder, const char* name, std::wstring& out) {
     for (wchar_t& c : wide)
         if (c == L'/')
             c = L'\\';
-    if (folder == AT_FDCWD || IsAbsolute(wide)) {
+    if (folder == AT_FDCWD) {
         out = wide;
         return true;
+    }
+    // Below a folder a name stays below it: no drive, no stream, no root, no step up. (POSIX
+    // would let an absolute name leave the folder; nothing here asks for that.)
+    if (IsAbsolute(wide) || wide.find(L':') != std::wstring::npos || ClimbsOut(wide)) {
+        errno = EACCES;
+        return false;
     }
     std::wstring base = FolderPathOf(folder);
     if (base.empty()) {

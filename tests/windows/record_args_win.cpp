@@ -31,8 +31,10 @@ int main() {
         return 3;
     std::string line = argc > 0 ? Utf8(argv[0]) : "";
     line = line.substr(line.find_last_of("\\/") + 1);
-    for (int i = 1; i < argc; ++i)
-        line += "\t" + Utf8(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        line += '\t';
+        line += Utf8(argv[i]);
+    }
     line += '\n';
     ::LocalFree(argv);
     // One write with append access, so lines of concurrent runs never interleave.

@@ -283,11 +283,14 @@ TEST_F(OpenFileWin, OpenFileAtRefusesWhatIsNotAPlainFileBelowTheFolder) {
                                         ""};
     // A symbolic link to the program outside, where wine can make one.
     const std::wstring link = (dir_.Path() / L"sub" / L"link.exe").wstring();
-    if (::CreateSymbolicLinkW(link.c_str(), W(program_).c_str(), 0)) {
-        ASSERT_NE(::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    // Wine 8 answers success without making anything, so the link is looked for afterwards.
+    const bool planted = ::CreateSymbolicLinkW(link.c_str(), W(program_).c_str(), 0x2) &&
+                         ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+                         (::GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (planted)
         refused.push_back("link.exe");
-    } else
-        std::cout << "no symbolic link (error " << ::GetLastError() << "): that row is skipped\n";
+    else
+        std::cout << "the system made no symbolic link: that row is skipped\n";
     for (const auto& name : refused) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(OpenFileAt(folder, name, "", name));
