@@ -17,6 +17,7 @@
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
 #include "platform/beneath.h"
+#include "platform/path.h"
 #include "platform/process.h"
 #include "platform/read_start.h"
 #include "settings/encoding.h"
@@ -42,7 +43,7 @@ std::string LocalName(std::string name) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const auto cut = path.find_last_of('/');
+    const auto cut = path.find_last_of(platform::kPathSeps);
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 

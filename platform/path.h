@@ -15,6 +15,21 @@ inline constexpr char kPathSep = '/';
 inline constexpr bool kPathsKeepCase = true;
 #endif
 
+#ifdef _WIN32
+inline constexpr const char* kPathSeps = "\\/";
+#else
+inline constexpr const char* kPathSeps = "/";
+#endif
+// One of the separators the platform's own paths use ("/" here, "\\" or "/" on Windows).
+inline bool IsPlatformPathSep(char c) {
+    for (const char* s = kPathSeps; *s; ++s)
+        if (*s == c)
+            return true;
+    return false;
+}
+inline bool EndsWithPathSep(const std::string& path) {
+    return !path.empty() && IsPlatformPathSep(path.back());
+}
 inline bool IsPathSep(char c) { return c == '/' || c == '\\'; }
 
 } // namespace vx::platform

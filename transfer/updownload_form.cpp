@@ -2,6 +2,7 @@
 
 #include "settings/encoding.h"
 #include "platform/beneath.h"
+#include "platform/path.h"
 #include "transfer/body_limits.h"
 #include "transfer/colors.h"
 #include "transfer/download_file.h"
@@ -215,7 +216,7 @@ bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& de
     if (url.size() < 8)
         return false;
     // The destination's folder is the caller's own path; below it nothing is followed.
-    const auto cut = destination.find_last_of('/');
+    const auto cut = destination.find_last_of(platform::kPathSeps);
     const std::string folderPath = cut == std::string::npos ? std::string() : destination.substr(0, cut + 1);
     const platform::UniqueFd folder(
         ::openat(AT_FDCWD, folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,5 +1,7 @@
 #include "zip/folder.h"
 
+#include "platform/path.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,7 +26,7 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 } // namespace
 
 bool CreateFolderPath(std::string path) {
-    if (!path.empty() && path.back() == '/')
+    if (platform::EndsWithPathSep(path))
         path.pop_back();
     if (path.empty())
         return false;
@@ -32,13 +34,13 @@ bool CreateFolderPath(std::string path) {
         return true;
     // Each round creates at least one missing level, so the walk ends even when a parent keeps
     // answering "access denied" without the folder becoming creatable.
-    const auto rounds = std::count(path.begin(), path.end(), '/') + 1;
+    const auto rounds = std::count_if(path.begin(), path.end(), platform::IsPlatformPathSep) + 1;
     for (long round = 0; round < rounds; ++round) {
         if (MakeFolder(path))
             return true;
         std::string parent = path;
         for (;;) {
-            const auto cut = parent.rfind('/');
+            const auto cut = parent.find_last_of(platform::kPathSeps);
             if (cut == std::string::npos || cut == 0)
                 return false; // no parent left, or only the root, which cannot be created
             parent.resize(cut);
@@ -51,13 +53,16 @@ bool CreateFolderPath(std::string path) {
 
 UniqueFd OpenMemberFolder(const std::string& base, const std::vector<std::string>& folders) {
     std::string dest = base;
-    if (!dest.empty() && dest.back() == '/')
+    if (platform::EndsWithPathSep(dest))
         dest.pop_back();
-    if (dest.empty() && folders.empty())
+    // A bare drive ("C:") is a root, like "/".
+    const bool driveRoot = platform::kPathSep == '\\' && dest.size() == 2 && dest[1] == ':';
+    if ((dest.empty() || driveRoot) && folders.empty())
         return {};
     UniqueFd dir;
-    if (dest.empty()) {
-        dir.Reset(::openat(AT_FDCWD, base.empty() ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dest.empty() || driveRoot) {
+        const std::string root = driveRoot ? dest + platform::kPathSep : std::string("/");
+        dir.Reset(::openat(AT_FDCWD, base.empty() ? "." : root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     } else {
         if (!CreateFolderPath(dest))
             return {};

@@ -1,6 +1,7 @@
 #include "zip/mini_zip.h"
 
 #include "platform/beneath.h"
+#include "platform/path.h"
 #include "zip/archive_stream.h"
 #include "zip/archive_tap.h"
 #include "zip/empty_archive.h"
@@ -128,8 +129,8 @@ void TMiniZip::OpenZipFile() {
 bool TMiniZip::UnzipAllInto(int folder, std::string shownPath) {
     if (busy_ || walking_ || folder < 0)
         return false;
-    if (shownPath.empty() || shownPath.back() != '/')
-        shownPath += '/';
+    if (!platform::EndsWithPathSep(shownPath))
+        shownPath += platform::kPathSep;
     dest_folder_ = folder;
     struct Restore {
         int& fd;
@@ -147,8 +148,8 @@ bool TMiniZip::UnzipAll(std::string DestPath) {
     unz_global_info global{};
     if (!handle_ || unzGetGlobalInfo(Handle(handle_), &global) != UNZ_OK)
         return false;
-    if (!DestPath.empty() && DestPath.back() != '/')
-        DestPath += '/';
+    if (!DestPath.empty() && !platform::EndsWithPathSep(DestPath))
+        DestPath += platform::kPathSep;
     unzGoToFirstFile(Handle(handle_));
     WalkScope walk(*this);
     for (uLong i = 0; i < global.number_entry; ++i) {
@@ -203,7 +204,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
 
     // The destination's own path is trusted up to its last "/"; whatever follows it belongs to
     // the member name and is held to the same rules.
-    const auto baseEnd = DestPath.rfind('/');
+    const auto baseEnd = DestPath.find_last_of(platform::kPathSeps);
     const std::string base = baseEnd == std::string::npos ? "" : DestPath.substr(0, baseEnd + 1);
     int folder = -1;
     zip::UniqueFd ownFolder; // outside a walk the folder is opened for this member alone
