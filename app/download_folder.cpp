@@ -72,7 +72,7 @@ DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
         std::filesystem::create_directories(tempFolder, ec);
     // The temporary folder itself is the user's own choice and taken as it is.
     const platform::UniqueFd temp(
-        ::open(tempFolder.empty() ? "." : tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::openat(AT_FDCWD, tempFolder.empty() ? "." : tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!temp)
         throw FileCreateError(shared);
 

@@ -78,7 +78,7 @@ bool CopyOut(int folder, const std::string& name, const std::string& chosen) {
     if (!in || ::fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode))
         return false;
     const platform::UniqueFd out(
-        ::open(chosen.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+        ::openat(AT_FDCWD, chosen.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
     struct stat to {};
     if (!out || ::fstat(out.Get(), &to) != 0 || !S_ISREG(to.st_mode) ||
         (to.st_dev == from.st_dev && to.st_ino == from.st_ino))

@@ -218,7 +218,7 @@ bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& de
     const auto cut = destination.find_last_of('/');
     const std::string folderPath = cut == std::string::npos ? std::string() : destination.substr(0, cut + 1);
     const platform::UniqueFd folder(
-        ::open(folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ::openat(AT_FDCWD, folderPath.empty() ? "." : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder)
         throw FileCreateError(folderPath + kTempFileLeaf);
     return DownloadFileAt(url, folder.Get(), folderPath, destination.substr(folderPath.size()),

@@ -108,7 +108,7 @@ voidpf Open(voidpf opaque, const void* filename, int mode) {
     const auto* source = static_cast<const ArchiveSource*>(opaque);
     const char* name = static_cast<const char*>(filename);
     const int fd = source->folder < 0
-                       ? ::open(name, O_RDONLY | O_CLOEXEC)
+                       ? ::openat(AT_FDCWD, name, O_RDONLY | O_CLOEXEC)
                        : platform::OpenFileBeneath(source->folder, name, O_RDONLY | O_NONBLOCK).Release();
     if (fd < 0)
         return nullptr;

@@ -29,7 +29,7 @@ bool IsEmptyArchive(std::string_view bytes) {
 }
 
 bool IsEmptyArchiveFile(int folder, const std::string& name) {
-    const platform::UniqueFd fd(folder < 0 ? ::open(name.c_str(), O_RDONLY | O_CLOEXEC)
+    const platform::UniqueFd fd(folder < 0 ? ::openat(AT_FDCWD, name.c_str(), O_RDONLY | O_CLOEXEC)
                                            : platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK)
                                                  .Release());
     if (!fd)

@@ -57,11 +57,11 @@ UniqueFd OpenMemberFolder(const std::string& base, const std::vector<std::string
         return {};
     UniqueFd dir;
     if (dest.empty()) {
-        dir.Reset(::open(base.empty() ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir.Reset(::openat(AT_FDCWD, base.empty() ? "." : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     } else {
         if (!CreateFolderPath(dest))
             return {};
-        dir.Reset(::open(dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        dir.Reset(::openat(AT_FDCWD, dest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     if (!dir)
         return {};
