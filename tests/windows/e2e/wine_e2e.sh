@@ -96,6 +96,10 @@ mkdir -p "$work/caller"
 cp "$fixtures/record-args.exe" "$work/caller/caller.exe"
 caller_arg="$(winpath "$work/caller/caller.exe")/abc"
 
+# --- the display first: wine's desktop process (it bridges the clipboard too) stays on the
+# display it was started with
+xd_start_xvfb
+
 # --- a fresh prefix; both Windows programs write their lines into one record file
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix" "$WINEPREFIX" || xd_fail "scripts/wine-prefix"
@@ -110,7 +114,6 @@ wintemp=$(timeout 60 wine cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\
 dl=$(winepath -u "$wintemp" 2>/dev/null)vextorin
 { [ -n "$wintemp" ] && [ -d "${dl%vextorin}" ]; } || xd_fail "no %TEMP% in the prefix ('$wintemp')"
 
-xd_start_xvfb
 (cd "$host" && exec wine "$host/vextupdate.exe" "$caller_arg") </dev/null >"$work/wizard.log" 2>&1 &
 wiz_pid=$!
 
@@ -125,6 +128,9 @@ wizard_window() {
 }
 # A Qt program's first start in a fresh prefix takes a while under wine.
 win=$(wizard_window "Assistent für Updatesuche" 90) || xd_fail "the wizard window did not appear"
+# Without a window manager nobody gives wine's window the keyboard focus, and wine takes keys
+# only while it has it.
+xdotool windowfocus --sync "$win" || xd_fail "the wizard window does not take the focus"
 
 text=$(xd_wait_text "$win" "${XD_VERSION_EDIT[@]}" "$version" 20) ||
   xd_fail "page 0 shows version '$text', expected $version"
