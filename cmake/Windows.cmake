@@ -12,7 +12,7 @@ add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_D
 # One runtime DLL set beside the program: no static libgcc/libstdc++ copies per DLL.
 
 # Tests are Windows programs: ctest runs them with wine (scripts/wine-run picks the prefix).
-set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run)
+set(CMAKE_CROSSCOMPILING_EMULATOR env VX_WIN_PREFIX=${VX_WIN_PREFIX} ${PROJECT_SOURCE_DIR}/scripts/wine-run)
 
 # GoogleTest from Debian's source copy, cross-built with the rest.
 macro(vx_windows_gtest)

@@ -1,6 +1,8 @@
 #pragma once
-// Whether the user has administrator rights: effective uid 0, or membership (primary or
-// supplementary) in the group sudo, wheel or admin. Tests may force the answer.
+// Whether the user has administrator rights. Tests may force the answer.
+// POSIX: effective uid 0, or membership (primary or supplementary) in the group sudo, wheel or
+// admin. Windows: the Administrators group (S-1-5-32-544) enabled in the program's token, so a
+// user whose program runs without elevation under UAC gets "no".
 #include <optional>
 
 namespace vx::platform {

@@ -1,13 +1,5 @@
 #include "platform/ini.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <optional>
-#include <sstream>
-#include <string_view>
-
 namespace vx::platform {
 namespace {
 
@@ -34,48 +26,29 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The whole file, or nothing when it cannot be read. Opened without blocking and read only when
-// it is a regular file, so a FIFO in its place cannot stall the caller.
-std::optional<std::string> ReadRegularFile(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        bytes.emplace();
-        char buf[65536];
-        ssize_t n = 0;
-        while ((n = ::read(fd, buf, sizeof buf)) > 0)
-            bytes->append(buf, static_cast<std::size_t>(n));
-        if (n < 0)
-            bytes.reset();
-    }
-    ::close(fd);
-    return bytes;
-}
-
 } // namespace
 
-std::string ReadIniString(const std::string& file, const std::string& section,
-                          const std::string& key, const std::string& fallback) {
-    const auto bytes = ReadRegularFile(file);
-    if (!bytes)
-        return fallback;
-    std::istringstream in(*bytes);
+std::string ParseIniString(std::string_view bytes, const std::string& section,
+                           const std::string& key, const std::string& fallback) {
+    // An editor's UTF-8 mark before the first section must not hide it.
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
     const std::string_view wantSection = Trim(section);
     const std::string_view wantKey = Trim(key);
+    if (wantSection.empty() || wantKey.empty())
+        return fallback;
     bool inSection = false;
     bool seenSection = false;
-    std::string raw;
-    while (std::getline(in, raw)) {
-        const std::string_view line = Trim(raw);
-        if (!line.empty() && line.front() == '[') {
+    while (!bytes.empty()) {
+        const auto end = bytes.find('\n');
+        const std::string_view line = Trim(bytes.substr(0, end));
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        const auto close = line.find(']');
+        // A '[' line without ']' is no section header but an ordinary line (a key without '=').
+        if (!line.empty() && line.front() == '[' && close != std::string_view::npos) {
             if (inSection)
                 return fallback; // only the first section of that name is searched
-            const auto close = line.find(']');
-            const std::string_view name =
-                Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            const std::string_view name = Trim(line.substr(1, close - 1));
             inSection = !seenSection && EqualNoCase(name, wantSection);
             seenSection = seenSection || inSection;
             continue;
@@ -83,11 +56,14 @@ std::string ReadIniString(const std::string& file, const std::string& section,
         if (!inSection)
             continue;
         const auto eq = line.find('=');
-        if (eq == std::string_view::npos || !EqualNoCase(Trim(line.substr(0, eq)), wantKey))
+        if (!EqualNoCase(Trim(line.substr(0, eq)), wantKey))
             continue;
+        if (eq == std::string_view::npos)
+            return fallback; // the key without any value, and it hides later lines of that key
         std::string_view value = Trim(line.substr(eq + 1));
-        // A value enclosed in double quotes is returned without them.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        // A value enclosed in a pair of double or single quotes is returned without them.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         return std::string(value);
     }

@@ -1,10 +1,5 @@
 #include "platform/pe_version.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -38,29 +33,18 @@ private:
     std::string_view view_;
 };
 
-class FdSource final : public ByteSource {
+class FnSource final : public ByteSource {
 public:
-    FdSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    FnSource(const PeByteReader& read, std::uint64_t size) : read_(read), size_(size) {}
     bool Read(std::uint64_t offset, void* out, std::size_t n) const override {
         if (offset > size_ || n > size_ - offset)
             return false;
-        auto* p = static_cast<char*>(out);
-        while (n > 0) {
-            const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) // error, or the file shrank under us
-                return false;
-            p += got;
-            offset += static_cast<std::uint64_t>(got);
-            n -= static_cast<std::size_t>(got);
-        }
-        return true;
+        return read_(offset, out, n);
     }
     std::uint64_t Size() const override { return size_; }
 
 private:
-    int fd_;
+    const PeByteReader& read_;
     std::uint64_t size_;
 };
 
@@ -233,11 +217,17 @@ std::optional<FileVersion> Parse(const ByteSource& src) {
     const ResourceTree tree(src, root);
 
     // As the system's version call does: the entry with ID 1 only (a string-named entry sorts
-    // before it but is never taken), and of its languages the first.
+    // before it but is never taken); of its languages the neutral one, else US English, else
+    // the first (the system's order for a user language the file does not carry).
     std::uint32_t names = 0, languages = 0, dataEntry = 0;
     if (!tree.Enter(0, kRtVersion, true, names) ||
-        !tree.Enter(names, kVersionInfoId, true, languages) ||
-        !tree.Enter(languages, -1, false, dataEntry))
+        !tree.Enter(names, kVersionInfoId, true, languages))
+        return std::nullopt;
+    bool found = false;
+    for (const long language : {0x0000L, 0x0400L, 0x0409L, -1L})
+        if ((found = tree.Enter(languages, language, false, dataEntry)))
+            break;
+    if (!found)
         return std::nullopt;
     unsigned char entry[16];
     if (!tree.ReadRel(dataEntry, entry, sizeof entry))
@@ -279,17 +269,8 @@ std::optional<FileVersion> ParsePeFileVersion(std::string_view image) {
     return Parse(ViewSource(image));
 }
 
-std::optional<FileVersion> ReadPeFileVersion(const std::string& path) {
-    // O_NONBLOCK keeps a FIFO of that name from blocking the open; only regular files count.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<FileVersion> result;
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        result = Parse(FdSource(fd, static_cast<std::uint64_t>(st.st_size)));
-    ::close(fd);
-    return result;
+std::optional<FileVersion> ParsePeFileVersion(const PeByteReader& read, std::uint64_t size) {
+    return Parse(FnSource(read, size));
 }
 
 } // namespace vx::platform

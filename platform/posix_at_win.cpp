@@ -1,9 +1,16 @@
 // The POSIX file calls on the wide Windows API (see posix_at_win.h for the rules they keep).
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+
+// The CRT's system random numbers (declared by stdlib.h only when asked for before its first
+// inclusion, which the forced include comes before).
+extern "C" errno_t __cdecl rand_s(unsigned int* value);
 
 namespace {
 
@@ -214,6 +221,27 @@ int mkdirat(int folder, const char* name, mode_t) {
 }
 
 int vx_mkdir(const char* name, mode_t mode) { return mkdirat(AT_FDCWD, name, mode); }
+
+char* mkdtemp(char* pattern) {
+    const std::size_t n = std::strlen(pattern);
+    if (n < 6 || std::strcmp(pattern + n - 6, "XXXXXX") != 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = n - 6; i < n; ++i) {
+            unsigned int r = 0;
+            rand_s(&r);
+            pattern[i] = kLetters[r % (sizeof kLetters - 1)];
+        }
+        if (mkdirat(AT_FDCWD, pattern, 0700) == 0)
+            return pattern;
+        if (errno != EEXIST)
+            return nullptr;
+    }
+    return nullptr;
+}
 
 int fcntl(int fd, int command, int) {
     if (command != F_DUPFD_CLOEXEC)

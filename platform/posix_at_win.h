@@ -53,6 +53,8 @@ ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
 DIR* fdopendir(int folder);
 inline int fchmod(int, mode_t) { return 0; }
 int vx_mkdir(const char* name, mode_t mode);
+// Replaces the trailing "XXXXXX" with random letters and creates that folder.
+char* mkdtemp(char* pattern);
 // Windows has no in-kernel copy between descriptors: callers take their read/write path.
 using loff_t = long long;
 inline ssize_t copy_file_range(int, loff_t*, int, loff_t*, std::size_t, unsigned) {

@@ -1,10 +1,18 @@
 #pragma once
-// The system's HTTP proxy as "host:port" taken from http_proxy, then HTTP_PROXY
-// ("http://host:port/" -> "host:port"); empty when none is set.
+// The system's HTTP proxy as "host:port"; empty when none is set (direct connection).
+// POSIX: http_proxy, then HTTP_PROXY ("http://host:port/" -> "host:port").
+// Windows: the proxy list of WinINet's settings (InternetQueryOptionW, INTERNET_OPTION_PROXY)
+// when they name a proxy, read by HttpProxyFromList.
 #include <string>
+#include <string_view>
 
 namespace vx::platform {
 
 std::string SystemProxyText();
+
+// The HTTP proxy of a WinINet proxy list: entries separated by ';' or blanks, each
+// "[scheme=][scheme://]host[:port][/]"; the "http=" entry, else the first entry without a
+// scheme (it serves every protocol); "host:port" without scheme prefix and trailing '/'.
+std::string HttpProxyFromList(std::string_view list);
 
 } // namespace vx::platform

@@ -1,5 +1,7 @@
 #pragma once
-// The temporary folder: $TMPDIR when set and not empty, else /tmp; always with a trailing '/'.
+// The temporary folder, always with a trailing separator.
+// POSIX: $TMPDIR when set and not empty, else /tmp. Windows: GetTempPathW (TMP, else TEMP, else
+// the user's profile folder).
 #include <string>
 
 namespace vx::platform {

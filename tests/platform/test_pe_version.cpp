@@ -12,6 +12,7 @@
 
 #include "platform/pe_version.h"
 #include "platform/pe_writer.h"
+#include "pe_cases.h"
 #include "scratch_dir.h"
 
 #include <filesystem>
@@ -19,45 +20,6 @@
 
 namespace vx::platform {
 namespace {
-
-std::uint32_t Get32(const std::string& s, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<unsigned char>(s.at(at + static_cast<std::size_t>(i)));
-    return v;
-}
-void Put32(std::string& s, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        s.at(at + static_cast<std::size_t>(i)) = static_cast<char>(v >> (8 * i));
-}
-void Put16(std::string& s, std::size_t at, std::uint16_t v) {
-    s.at(at) = static_cast<char>(v);
-    s.at(at + 1) = static_cast<char>(v >> 8);
-}
-
-// File offsets of the places the malformation cases patch, found by following the image's
-// own fields from the DOS header down to the version block.
-struct Layout {
-    std::size_t pe, optSize, opt, resourceDir, rsrcHeader, rsrc, typeEntry, nameEntry,
-        languageEntry, dataEntry, block, fixed;
-
-    explicit Layout(const std::string& img) {
-        pe = Get32(img, 0x3C);
-        optSize = pe + 20;
-        opt = pe + 24;
-        const bool plus = static_cast<unsigned char>(img.at(opt + 1)) == 0x02;
-        resourceDir = opt + (plus ? 112 : 96) + 2 * 8;
-        const std::size_t table = opt + (Get32(img, optSize) & 0xFFFF);
-        rsrcHeader = table + 40; // .text, then .rsrc
-        rsrc = Get32(img, rsrcHeader + 20);
-        typeEntry = rsrc + 16;
-        nameEntry = rsrc + (Get32(img, typeEntry + 4) & 0x7FFFFFFF) + 16;
-        languageEntry = rsrc + (Get32(img, nameEntry + 4) & 0x7FFFFFFF) + 16;
-        dataEntry = rsrc + Get32(img, languageEntry + 4);
-        block = rsrc + (Get32(img, dataEntry) - Get32(img, rsrcHeader + 12));
-        fixed = block + 40;
-    }
-};
 
 std::string Version(const std::optional<FileVersion>& v) {
     if (!v)
@@ -106,6 +68,8 @@ TEST(PeVersion, FindsTheVersionResourceAsTheWindowsApiDoes) {
     const Case cases[] = {
         {"named_and_id1.exe", "4.6.0.3"}, // "VERINFO" (9.8.7.6) sorts first but is not ID 1
         {"only_id2.exe", "?"},            // a version resource, but not with ID 1
+        {"two_languages.exe", "9.0.0.9"}, // German sorts first, US English is taken
+        {"neutral_and_english.exe", "1.0.0.1"}, // the neutral language before all others
     };
     for (const Case& c : cases)
         EXPECT_EQ(FileVersionText(std::string(VX_PE_FIXTURES) + "/" + c.file), c.want) << c.file;
@@ -113,67 +77,17 @@ TEST(PeVersion, FindsTheVersionResourceAsTheWindowsApiDoes) {
 
 TEST(PeVersion, ReadsFileVersionNotProductVersion) {
     std::string img = BuildPeImage(FileVersion{4, 5, 0, 12});
-    const Layout at(img);
-    Put32(img, at.fixed + 16, 0x00090008); // product version 9.8.7.6
-    Put32(img, at.fixed + 20, 0x00070006);
+    const test::PeLayout at(img);
+    test::Put32(img, at.fixed + 16, 0x00090008); // product version 9.8.7.6
+    test::Put32(img, at.fixed + 20, 0x00070006);
     EXPECT_EQ(Version(ParsePeFileVersion(img)), "4.5.0.12");
 }
 
 TEST(PeVersion, MalformedImagesGiveNoVersion) {
-    struct Case {
-        const char* what;
-        std::function<void(std::string&, const Layout&)> patch;
-    };
-    const Case cases[] = {
-        {"no MZ", [](std::string& s, const Layout&) { s[0] = 'X'; }},
-        {"PE header beyond the end", [](std::string& s, const Layout&) { Put32(s, 0x3C, 0xFFFFFFF0); }},
-        {"PE signature wrong", [](std::string& s, const Layout& at) { s[at.pe] = 'Q'; }},
-        {"unknown optional header", [](std::string& s, const Layout& at) { Put16(s, at.opt, 0x999); }},
-        {"optional header too short for the resource entry",
-         [](std::string& s, const Layout& at) { Put16(s, at.optSize, 100); }},
-        {"section count beyond the file",
-         [](std::string& s, const Layout& at) { Put16(s, at.pe + 6, 0xFFFF); }},
-        {"too few data directories",
-         [](std::string& s, const Layout& at) { Put32(s, at.opt + 92, 2); }},
-        {"resource RVA outside every section",
-         [](std::string& s, const Layout& at) { Put32(s, at.resourceDir, 0x9000); }},
-        {"resource raw data beyond the file",
-         [](std::string& s, const Layout& at) { Put32(s, at.rsrcHeader + 20, 0x7FFFFFFF); }},
-        {"no version type, huge entry count",
-         [](std::string& s, const Layout& at) {
-             Put32(s, at.typeEntry, 3);
-             Put16(s, at.rsrc + 12, 0xFFFF);
-             Put16(s, at.rsrc + 14, 0xFFFF);
-         }},
-        {"version type is a leaf",
-         [](std::string& s, const Layout& at) { Put32(s, at.typeEntry + 4, 0x18); }},
-        {"subdirectory outside the section",
-         [](std::string& s, const Layout& at) { Put32(s, at.typeEntry + 4, 0xFFFFFFF0); }},
-        {"name directory pointing at itself",
-         [](std::string& s, const Layout& at) {
-             Put32(s, at.nameEntry + 4, 0x80000000u | static_cast<std::uint32_t>(at.nameEntry - 16 - at.rsrc));
-         }},
-        {"language entry is a directory",
-         [](std::string& s, const Layout& at) {
-             Put32(s, at.languageEntry + 4, 0x80000000u | Get32(s, at.languageEntry + 4));
-         }},
-        {"data RVA outside every section",
-         [](std::string& s, const Layout& at) { Put32(s, at.dataEntry, 0xFFFFFFF0); }},
-        {"data size beyond the section",
-         [](std::string& s, const Layout& at) { Put32(s, at.dataEntry + 4, 0x10000); }},
-        {"data too small for the fixed info",
-         [](std::string& s, const Layout& at) { Put32(s, at.dataEntry + 4, 60); }},
-        {"block length beyond the data",
-         [](std::string& s, const Layout& at) { Put16(s, at.block, 0xFFFF); }},
-        {"value too short for the fixed info",
-         [](std::string& s, const Layout& at) { Put16(s, at.block + 2, 20); }},
-        {"wrong key", [](std::string& s, const Layout& at) { s[at.block + 6] = 'X'; }},
-        {"wrong signature", [](std::string& s, const Layout& at) { s[at.fixed] = 0; }},
-    };
     const std::string good = BuildPeImage(FileVersion{4, 5, 0, 12});
-    const Layout at(good);
-    ASSERT_EQ(Get32(good, at.fixed), 0xFEEF04BDu) << "layout walk is off";
-    for (const auto& c : cases) {
+    const test::PeLayout at(good);
+    ASSERT_EQ(test::Get32(good, at.fixed), 0xFEEF04BDu) << "layout walk is off";
+    for (const auto& c : test::kPeMalformations) {
         SCOPED_TRACE(c.what);
         std::string img = good;
         c.patch(img, at);
@@ -184,7 +98,7 @@ TEST(PeVersion, MalformedImagesGiveNoVersion) {
 TEST(PeVersion, TruncatedImageNeverGivesAWrongVersion) {
     for (const PeFormat format : {PeFormat::Pe32, PeFormat::Pe32Plus}) {
         const std::string img = BuildPeImage(FileVersion{4, 5, 0, 12}, format);
-        const std::size_t needed = Layout(img).fixed + 52;
+        const std::size_t needed = test::PeLayout(img).fixed + 52;
         for (std::size_t n = 0; n < img.size(); ++n) {
             const auto v = ParsePeFileVersion(std::string_view(img).substr(0, n));
             if (n < needed) {

@@ -6,6 +6,8 @@
 # (x86_64-w64-mingw32-gcc -municode -o verquery.exe verquery.c -lversion, run under wine):
 #   named_and_id1.exe 4.6.0.3
 #   only_id2.exe ? (error 1812, no version resource found)
+#   two_languages.exe 9.0.0.9
+#   neutral_and_english.exe 1.0.0.1
 # test_pe_version.cpp holds these values.
 set -euo pipefail
 cd "$(dirname "$0")"

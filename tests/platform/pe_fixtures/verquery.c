@@ -1,9 +1,18 @@
 /* Prints the fixed file version the Windows API reports for each file, or "?" when the
-   system's version call finds none. Cross-built with x86_64-w64-mingw32-gcc, run under wine. */
+   system's version call finds none. Cross-built with x86_64-w64-mingw32-gcc, run under wine;
+   the Windows tests build it too and ask it about malformed files, which can crash the call: a
+   crash ends the process with the exception's code, without error box or debugger. */
 #include <windows.h>
 #include <stdio.h>
 
+static LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* info) {
+    (void)info;
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
 int wmain(int argc, wchar_t** argv) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(EndOnCrash);
     for (int i = 1; i < argc; ++i) {
         DWORD handle = 0;
         const DWORD size = GetFileVersionInfoSizeW(argv[i], &handle);

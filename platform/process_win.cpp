@@ -1,0 +1,138 @@
+#include "platform/process.h"
+
+#include "platform/beneath.h"
+#include "platform/utf16_win.h"
+
+#include <io.h>
+#include <objbase.h>
+#include <shellapi.h>
+
+namespace vx::platform {
+namespace {
+
+std::function<void()>& EndProcessHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// The shell may hand the start to COM objects; it wants the calling thread in an apartment.
+class ComScope {
+  public:
+    ComScope()
+        : ok_(SUCCEEDED(
+              ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComScope() {
+        if (ok_)
+            ::CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+  private:
+    bool ok_;
+};
+
+// The shell's "open" with a normal window; success when it answers above 32. No error box:
+// the caller reports a failure itself. The started program is not waited for.
+bool ShellOpen(const std::wstring& file, const std::string& params) {
+    const ComScope com;
+    const std::wstring wideParams = Widen(params);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = wideParams.empty() ? nullptr : wideParams.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool started = ::ShellExecuteExW(&info) != FALSE;
+    if (info.hProcess)
+        ::CloseHandle(info.hProcess);
+    return started && reinterpret_cast<INT_PTR>(info.hInstApp) > 32;
+}
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share": the shell takes the plain form.
+std::wstring PlainPath(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\" + path.substr(7);
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
+}
+
+std::wstring FolderPath(int folder) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(folder));
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return PlainPath(buf);
+        }
+        buf.resize(n + 1);
+    }
+}
+
+// A last step that can only name an entry of the folder itself: no separator, no drive or
+// stream colon, no "." or "..".
+bool PlainLeaf(const std::string& leaf) {
+    return !leaf.empty() && leaf != "." && leaf != ".." &&
+           leaf.find_first_of("\\/:") == std::string::npos;
+}
+
+} // namespace
+
+bool OpenFile(const std::string& file, const std::string& params) {
+    // A full path, so a bare name is never searched for on PATH or in the system folders.
+    const std::wstring path = FullPath(Widen(file));
+    if (path.empty())
+        return false;
+    const DWORD attrs = ::GetFileAttributesW(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        return false;
+    return ShellOpen(path, params);
+}
+
+bool OpenFileAt(int folder, const std::string& name, const std::string& params,
+                const std::string& /*shownPath: the shell names the program by its full path*/) {
+    const std::optional<Beneath> place = OpenBeneath(folder, name);
+    if (!place || !PlainLeaf(place->leaf))
+        return false;
+    // The folder descriptor holds the folder so it cannot be renamed or replaced; the file is
+    // held the same way (no FILE_SHARE_DELETE) until the shell has started it.
+    const std::wstring dir = FolderPath(place->folder.Get());
+    if (dir.empty())
+        return false;
+    const std::wstring path = dir + (dir.back() == L'\\' ? L"" : L"\\") + Widen(place->leaf);
+    const HANDLE file = ::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool regular =
+        ::GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    const bool started = regular && ShellOpen(path, params);
+    ::CloseHandle(file);
+    return started;
+}
+
+void EndProcess() {
+    if (const auto& hook = EndProcessHook()) {
+        hook();
+        return;
+    }
+    ::ExitProcess(0);
+}
+
+void SetEndProcessHook(std::function<void()> hook) {
+    EndProcessHook() = std::move(hook);
+}
+
+} // namespace vx::platform
