@@ -14,8 +14,9 @@
 # alternative: host 4.49.0.0 (the version resource of vextorin4.exe picks the alternative
 #              channel), the server offers the same version: "Keine neue Version gefunden!",
 #              Finish closes the wizard (exit 0) without restarting the caller.
-# finish:      host 4.5.0.12, Next, then Finish twice ("schließen", then the restart): the
-#              caller, a real Windows program, is started with its argument, the wizard ends.
+# finish:      host 4.5.0.12, the server answers "-" (no update for this installation): Finish
+#              becomes "Beenden", and clicking it starts the caller, a real Windows program,
+#              with its argument; the wizard ends with 0.
 # Screenshots of every page stay in SCREENS/<scenario>/.
 set -uo pipefail
 
@@ -66,7 +67,11 @@ srv="$work/server"
 mkdir -p "$srv/primary/files" "$srv/alternative/files"
 printf 'quilmar\r\n' >"$srv/primary/password.txt"
 printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
-printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
+if [ "$scenario" = finish ]; then
+  printf 'u:x;y;z;-<br>Kein Update<br>' >"$srv/primary/info.txt"
+else
+  printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
+fi
 printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$srv/alternative/info.txt"
 
 # The update archive: a real Windows installer stand-in that records how it was started, and a
@@ -111,8 +116,9 @@ export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 # The download folder: %TEMP%\vextorin\ of the prefix's user.
 wintemp=$(timeout 60 wine cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')
-dl=$(winepath -u "$wintemp" 2>/dev/null)vextorin
-{ [ -n "$wintemp" ] && [ -d "${dl%vextorin}" ]; } || xd_fail "no %TEMP% in the prefix ('$wintemp')"
+temp=$(winepath -u "$wintemp" 2>/dev/null)
+{ [ -n "$wintemp" ] && [ -d "$temp" ]; } || xd_fail "no %TEMP% in the prefix ('$wintemp')"
+dl="${temp%/}/vextorin"
 
 (cd "$host" && exec wine "$host/vextupdate.exe" "$caller_arg") </dev/null >"$work/wizard.log" 2>&1 &
 wiz_pid=$!
@@ -172,18 +178,12 @@ if [ "$scenario" = alternative ]; then
   exit 0
 fi
 
-text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 20) ||
-  xd_fail "information text is '$text'"
-text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
-[ "$text" = 4.6.0.3 ] || xd_fail "offered version shows '$text'"
-xd_settled_shot "$win" "$screens/page1-informationen.png"
-
 if [ "$scenario" = finish ]; then
-  xd_click "$win" "${XD_FINISH[@]}" # the first click only relabels the button
-  sleep 0.5
-  xd_settled_shot "$win" "$screens/page1-schliessen.png"
-  [ ! -e "$record" ] || xd_fail "the first Finish click started something: $(cat "$record")"
-  xd_alive "$wiz_pid" || xd_fail "the first Finish click ended the wizard"
+  text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Kein Update" 20) ||
+    xd_fail "information text is '$text'"
+  text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+  [ "$text" = - ] || xd_fail "offered version shows '$text'"
+  xd_settled_shot "$win" "$screens/page1-beenden.png"
   xd_click "$win" "${XD_FINISH[@]}"
   expect_ended
   wait_record 1 20 || xd_fail "the caller was not restarted"
@@ -193,6 +193,12 @@ if [ "$scenario" = finish ]; then
   echo "PASS: Finish restarted the caller (a Windows program) with its argument and ended the wizard"
   exit 0
 fi
+
+text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 20) ||
+  xd_fail "information text is '$text'"
+text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+[ "$text" = 4.6.0.3 ] || xd_fail "offered version shows '$text'"
+xd_settled_shot "$win" "$screens/page1-informationen.png"
 
 xd_click "$win" "${XD_NEXT[@]}"
 dlg=$(wizard_window "Bestätigung" 60) || xd_fail "no install question after the download"
