@@ -9,6 +9,8 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=
 # The POSIX file calls the Qt-free code is written with (openat, renameat, pread, ...) come from
 # our Windows implementation of them, declared in this header.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/platform/posix_at_win.h>")
+# POSIX headers that mingw-w64 lacks, each pointing at those calls.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/platform/win_include)
 # One runtime DLL set beside the program: no static libgcc/libstdc++ copies per DLL.
 
 # Tests are Windows programs: ctest runs them with wine (scripts/wine-run picks the prefix).

@@ -220,7 +220,16 @@ int mkdirat(int folder, const char* name, mode_t) {
     return CreateDirectoryW(path.c_str(), nullptr) ? 0 : FailWith(GetLastError());
 }
 
-int vx_mkdir(const char* name, mode_t mode) { return mkdirat(AT_FDCWD, name, mode); }
+ssize_t getrandom(void* buffer, std::size_t length, unsigned) {
+    auto* out = static_cast<unsigned char*>(buffer);
+    for (std::size_t i = 0; i < length; ++i) {
+        unsigned int r = 0;
+        if (rand_s(&r) != 0)
+            return Fail(EIO);
+        out[i] = static_cast<unsigned char>(r);
+    }
+    return static_cast<ssize_t>(length);
+}
 
 char* mkdtemp(char* pattern) {
     const std::size_t n = std::strlen(pattern);

@@ -52,7 +52,8 @@ int vx_lstat(const char* name, struct stat* st);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
 DIR* fdopendir(int folder);
 inline int fchmod(int, mode_t) { return 0; }
-int vx_mkdir(const char* name, mode_t mode);
+// Random bytes from the system (sys/random.h on Linux).
+ssize_t getrandom(void* buffer, std::size_t length, unsigned flags);
 // Replaces the trailing "XXXXXX" with random letters and creates that folder.
 char* mkdtemp(char* pattern);
 // Windows has no in-kernel copy between descriptors: callers take their read/write path.
@@ -75,4 +76,3 @@ std::string vx_folder_path(int folder);
 #undef fstat
 #define fstat vx_fstat
 #define lstat vx_lstat
-#define mkdir(name, mode) vx_mkdir(name, mode)

@@ -1,11 +1,7 @@
 #include "settings/host_settings.h"
 
-#include <unistd.h>
-
-#include <vector>
-
 #include "platform/folders.h"
-#include "settings/text.h"
+#include "settings/paths.h"
 
 namespace vx {
 namespace {
@@ -14,14 +10,11 @@ THostSettings StartValues() {
     THostSettings s;
     s.ExeFolder = platform::ProgramFolder();
     s.CurrentFolder = s.ExeFolder;
-    if (s.CurrentFolder.empty()) {
-        std::vector<char> buf(4096);
-        if (::getcwd(buf.data(), buf.size()))
-            s.CurrentFolder = AddBackslash(buf.data());
-    }
-    // The Windows build starts with the floppy drive "A:\" here; without drive letters the
-    // copy path starts empty and loading makes it the data folder.
-    s.copypath.clear();
+    if (s.CurrentFolder.empty())
+        s.CurrentFolder = ProcessCurrentFolder();
+    // The floppy drive on Windows; without drive letters empty, and loading makes it the data
+    // folder.
+    s.copypath = StartCopyPath();
     return s;
 }
 

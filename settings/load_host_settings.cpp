@@ -1,8 +1,7 @@
-#include <filesystem>
-
 #include "settings/encoding.h"
 #include "settings/host_proxy.h"
 #include "settings/host_settings.h"
+#include "settings/paths.h"
 #include "settings/setting_line.h"
 #include "settings/settings_file.h"
 #include "settings/text.h"
@@ -57,12 +56,11 @@ void ReadMainFile(const std::string& file, THostSettings& s, TProxyInfo& proxy) 
 
 void FillGaps(THostSettings& s, TProxyInfo& proxy) {
     if (s.temppath.empty()) {
-        s.temppath = s.DataFolder + "temp/";
-        std::error_code ignored; // a folder that cannot be created is simply left missing
-        std::filesystem::create_directories(s.temppath, ignored);
+        s.temppath = AddBackslash(s.DataFolder + "temp");
+        CreateFolders(s.temppath); // a folder that cannot be created is simply left missing
     }
     if (s.CdFolder.empty())
-        s.CdFolder = s.DataFolder + "cd/";
+        s.CdFolder = AddBackslash(s.DataFolder + "cd");
     if (s.CurrentFolder.empty())
         s.CurrentFolder = s.DataFolder;
     if (s.copypath.empty())
@@ -84,10 +82,11 @@ std::string FolderOf(const std::string& path) {
 void LoadHostSettings(const std::string& iniFileName, const std::string& programFolder) {
     auto& s = HostSettings();
     auto& proxy = CurrentProxy();
-    // Paths keep their case here: on a case-sensitive file system lower-casing would lose them.
-    Presets(s, proxy, AddBackslash(programFolder));
+    // Paths are lower-cased only where case does not matter; elsewhere that would lose them.
+    // The program folder gets its separator, so "temp" lands inside it even when given without.
+    Presets(s, proxy, AddBackslash(PathCase(programFolder)));
     try {
-        ReadMainFile(LocateSettingsFile(FolderOf(iniFileName)), s, proxy);
+        ReadMainFile(LocateSettingsFile(FolderOf(PathCase(iniFileName))), s, proxy);
     } catch (...) {
         FillGaps(s, proxy);
         throw;

@@ -1,13 +1,10 @@
 #include "settings/paths.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include "platform/admin.h"
 #include "platform/folders.h"
 #include "platform/path.h"
 #include "settings/errors.h"
+#include "settings/paths_os.h"
 #include "settings/text.h"
 
 namespace vx {
@@ -28,22 +25,8 @@ std::string GetSharedDocumentsFolder() {
     return GetSpecialFolder(nullptr, kFolderSharedDocuments);
 }
 
-std::string NativePath(const std::string& path) {
-    std::string in = path;
-    if (in.size() >= 2 && (in[0] == 'c' || in[0] == 'C') && in[1] == ':' &&
-        (in.size() == 2 || platform::IsPathSep(in[2])))
-        in = "/" + in.substr(2);
-    std::string out;
-    out.reserve(in.size());
-    for (const char c : in) {
-        if (platform::IsPathSep(c)) {
-            if (out.empty() || out.back() != platform::kPathSep)
-                out += platform::kPathSep;
-        } else {
-            out += c;
-        }
-    }
-    return out;
+std::string PathCase(const std::string& path) {
+    return platform::kPathsKeepCase ? path : LowerAscii(path);
 }
 
 bool StripPlaceholder(std::string& text, const std::string& placeholder) {
@@ -60,14 +43,7 @@ bool StripPlaceholder(std::string& text, const std::string& placeholder) {
     return true;
 }
 
-namespace {
-std::string ProgramDriveRoot() {
-    const std::string program = platform::ProgramFolder();
-    return platform::MountRootOf(program.empty() ? "/" : program);
-}
-} // namespace
-
-std::string UsbFolder() { return ProgramDriveRoot() + "vextorin/"; }
+std::string UsbFolder() { return AddBackslash(os::ProgramDriveRoot() + "vextorin"); }
 
 std::string ExpandFolderPlaceholders(const std::string& text) {
     std::string t = text;
@@ -79,7 +55,7 @@ std::string ExpandFolderPlaceholders(const std::string& text) {
         t = AddBackslash(GetSharedDocumentsFolder()) + t;
     if (StripPlaceholder(t, "[usb]")) {
         // A bare "[usb]" means the vextorin folder on that drive; a path after it, its root.
-        t = t.empty() ? UsbFolder() : ProgramDriveRoot() + t;
+        t = t.empty() ? UsbFolder() : os::ProgramDriveRoot() + t;
     }
     return AddBackslash(NativePath(t));
 }
@@ -96,10 +72,7 @@ bool DrivePresent(char letter) {
         letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z')
         throw ConversionError("Laufwerk nicht vorhanden");
-    if (letter != 'C')
-        return false;
-    struct statvfs st {};
-    return ::statvfs("/", &st) == 0;
+    return os::DriveExists(letter);
 }
 
 bool FolderReachable(const std::string& path) {
@@ -110,13 +83,7 @@ bool FolderReachable(const std::string& path) {
         colon == 1 && (p[0] == 'A' || p[0] == 'B') && !DrivePresent(p[0]))
         return false;
     const std::string native = NativePath(p);
-    if (native.empty())
-        return false;
-    // Entering a folder needs it to be a folder with search permission; testing that directly
-    // gives the same answer without touching the process's current directory.
-    struct stat st {};
-    return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-           ::access(native.c_str(), X_OK) == 0;
+    return !native.empty() && os::FolderEnterable(native);
 }
 
 bool IsAdministrator() { return platform::UserIsAdministrator(); }

@@ -32,7 +32,7 @@ std::string StyleFile(const std::string& value, const std::string& exeFolder,
         return exeFolder + standardName;
     // An absolute name stands on its own; putting the program folder before it would name
     // a file that does not exist.
-    return name.front() == '/' ? name : exeFolder + name;
+    return IsAbsolutePath(name) ? name : exeFolder + name;
 }
 
 bool Flag(const std::string& value, std::int32_t fallback) {
@@ -201,8 +201,7 @@ void ApplySettingLine(const std::string& line, THostSettings& settings, TProxyIn
         if (key != row.name)
             continue;
         std::string value = TrimBlanks(Utf8Prefix(line.substr(eq + 1), kMaxValueChars));
-        if (!IsPathKey(key))
-            value = LowerAscii(value);
+        value = IsPathKey(key) ? PathCase(value) : LowerAscii(value);
         Apply(row.key, value, settings, proxy);
         return;
     }

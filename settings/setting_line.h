@@ -24,7 +24,8 @@ std::int32_t IntSetting(const std::string& text, std::int32_t low, std::int32_t 
 // `fallback`. (Argument order as the settings module always had it.)
 double FloatSetting(const std::string& text, double fallback, double high, double low);
 
-// Keys whose values are paths and keep their case; all other values are lower-cased.
+// Keys whose values are paths: lower-cased only where the file system ignores case (PathCase);
+// all other values are always lower-cased.
 bool IsPathKey(const std::string& key);
 
 // Applies one cut line "key = value" through the key table: key and value trimmed of blanks,

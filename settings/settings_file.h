@@ -2,8 +2,8 @@
 // Finding and reading the host's settings files, and writing the per-user file.
 #include <string>
 
+#include "settings/settings_io.h"
 #include "settings/text.h"
-#include <vector>
 
 namespace vx {
 
@@ -26,10 +26,5 @@ std::string DataFolderFromIni(const std::string& file);
 void CreateUserSettingsFile(const std::string& mainFile, const std::string& userFile);
 // From the first `header` in `text` up to the next "[" (line breaks included), or "".
 std::string ExtractSection(const std::string& header, const std::string& text);
-
-// A regular (non-folder) file of that name exists.
-bool SettingsFileExists(const std::string& name);
-// The file's bytes; throws FileError when it cannot be opened or read or is no regular file.
-std::string ReadFileBytes(const std::string& name);
 
 } // namespace vx

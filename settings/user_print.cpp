@@ -2,6 +2,7 @@
 
 #include "settings/host_settings.h"
 #include "settings/numbers.h"
+#include "settings/paths.h"
 #include "settings/settings_file.h"
 
 namespace vx {
@@ -9,7 +10,7 @@ namespace vx {
 void LoadUserPrintSettings() {
     auto& s = HostSettings();
     const std::string& file = s.UserSettingsFile;
-    if (file == s.MainSettingsFile || !SettingsFileExists(file))
+    if (PathCase(file) == PathCase(s.MainSettingsFile) || !SettingsFileExists(file))
         return;
     for (auto [key, field] : {std::pair{"borders", &s.borders}, std::pair{"minborders", &s.minborders},
                               std::pair{"margin", &s.margin}}) {

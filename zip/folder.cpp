@@ -16,7 +16,7 @@ bool IsDirectory(const std::string& path) {
 
 // Access denied counts as created: whether the folder is usable shows when the file is opened.
 bool MakeFolder(const std::string& path) {
-    return ::mkdir(path.c_str(), 0777) == 0 || errno == EACCES || errno == EPERM;
+    return ::mkdirat(AT_FDCWD, path.c_str(), 0777) == 0 || errno == EACCES || errno == EPERM;
 }
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;

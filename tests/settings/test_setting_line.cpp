@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
+
 using namespace vx;
 
 TEST(SettingLine, CutComments) {
@@ -114,7 +116,8 @@ TEST(SettingLine, ApplyTrimsLimitsAndKeepsPathCase) {
     ApplySettingLine("  ProxyName  =  Proxy.Example  ", s, p);
     EXPECT_EQ(p.ProxyName, "proxy.example");
     ApplySettingLine("CdPath = /Media/CD-Rom ", s, p);
-    EXPECT_EQ(s.cdpath, "/Media/CD-Rom");
+    // Path values keep their case where the file system respects it.
+    EXPECT_EQ(s.cdpath, platform::kPathsKeepCase ? "/Media/CD-Rom" : "/media/cd-rom");
     ApplySettingLine("serverip", s, p); // no "="
     ApplySettingLine("unknown=1", s, p);
     ApplySettingLine("server ip=1.2.3.4", s, p);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/path.h"
+
 using namespace vx;
 
 TEST(Fields, GetFieldAndSplitFirst) {
@@ -66,7 +68,7 @@ TEST(Text, TrimsAndBackslash) {
     EXPECT_EQ(TrimLeadingBlanks("  " + std::string(20000, 'x')), std::string(9999, 'x'));
     EXPECT_EQ(TrimLeadingBlanks("x" + std::string(20000, ' ')).size(), 20001u);
     EXPECT_EQ(TrimTrailingBlanks(" "), "");
-    EXPECT_EQ(AddBackslash("/x"), "/x/");
+    EXPECT_EQ(AddBackslash("/x"), std::string("/x") + platform::kPathSep); // '\\' on Windows
     EXPECT_EQ(AddBackslash("/x/"), "/x/");
     EXPECT_EQ(AddBackslash(""), "");
 }

@@ -11,7 +11,7 @@
 namespace vx::test {
 
 void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
-    zipFile zf = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+    zipFile zf = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
     if (!zf)
         throw std::runtime_error("cannot create " + path.string());
     for (const auto& m : members) {

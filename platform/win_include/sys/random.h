@@ -1,0 +1,2 @@
+#pragma once
+// Windows build: getrandom comes with the POSIX file calls (platform/posix_at_win.h).
