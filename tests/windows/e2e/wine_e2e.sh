@@ -156,7 +156,7 @@ expect_ended() { # the wizard process has ended by itself with exit code 0
 wait_record() {
   local i
   for ((i = 0; i < $2 * 20; i++)); do
-    [ "$(wc -l <"$record" 2>/dev/null || echo 0)" -ge "$1" ] && return 0
+    [ -f "$record" ] && [ "$(wc -l <"$record")" -ge "$1" ] && return 0
     sleep 0.05
   done
   return 1
