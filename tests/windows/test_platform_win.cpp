@@ -180,13 +180,13 @@ TEST(SystemProxyWin, TakenFromTheInternetSettings) {
     }
 }
 
-// Starting programs through the shell: record-args-win.exe (built beside this program) writes
+// Starting programs through the shell: record-args.exe (built beside this program) writes
 // what Windows handed it as its arguments.
 class OpenFileWin : public ::testing::Test {
   protected:
     void SetUp() override {
-        program_ = dir_ / "record-args-win.exe";
-        std::filesystem::copy_file(W(ProgramFolder() + "record-args-win.exe"), W(program_));
+        program_ = dir_ / "record-args.exe";
+        std::filesystem::copy_file(W(ProgramFolder() + "record-args.exe"), W(program_));
     }
     // The lines recorded so far, after waiting for `count` of them.
     std::vector<std::string> Lines(std::size_t count) {
@@ -231,7 +231,7 @@ TEST_F(OpenFileWin, ParametersArriveAsOurSplitterReadsThem) {
         ASSERT_TRUE(OpenFile(program_, p));
         const auto lines = Lines(++n);
         ASSERT_EQ(lines.size(), n);
-        EXPECT_EQ(lines.back(), Joined("record-args-win.exe", SplitCommandLine(p)));
+        EXPECT_EQ(lines.back(), Joined("record-args.exe", SplitCommandLine(p)));
     }
 }
 
@@ -263,10 +263,10 @@ int OpenFolder(const std::string& path) {
 TEST_F(OpenFileWin, OpenFileAtStartsTheFileBelowTheFolder) {
     const int folder = OpenFolder(U8(dir_.Path().wstring()));
     ASSERT_GE(folder, 0);
-    EXPECT_TRUE(OpenFileAt(folder, "record-args-win.exe", "/silent \"x y\"", "ignored"));
+    EXPECT_TRUE(OpenFileAt(folder, "record-args.exe", "/silent \"x y\"", "ignored"));
     const auto lines = Lines(1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "record-args-win.exe\t/silent\tx y");
+    EXPECT_EQ(lines[0], "record-args.exe\t/silent\tx y");
     ::close(folder);
 }
 
@@ -277,8 +277,8 @@ TEST_F(OpenFileWin, OpenFileAtRefusesWhatIsNotAPlainFileBelowTheFolder) {
     ASSERT_GE(folder, 0);
     std::vector<std::string> refused = {"folder.exe",
                                         "missing.exe",
-                                        "..\\record-args-win.exe",
-                                        "../record-args-win.exe",
+                                        "..\\record-args.exe",
+                                        "../record-args.exe",
                                         "inner.exe:stream",
                                         ""};
     // A symbolic link to the program outside, where wine can make one.

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# End-to-end run of the Windows wizard under wine: vextupdate.exe in a real window under a
+# private Xvfb and a fresh wine prefix, driven with xdotool, against the Linux update-server on
+# 127.0.0.1 and a host folder laid out by make-sample-host on wine's Z: drive.
+#
+#   wine_e2e.sh primary|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
+#
+# DIST_DIR holds vextupdate.exe and everything it needs beside it; FIXTURES_DIR holds
+# record-args.exe, which serves as the installer in the update archive and as the caller.
+# primary:     host 4.5.0.12, the server offers 4.6.0.3 with update.zip. Next, Next, "j" on the
+#              install question: update.exe from the archive runs with /silent, the archive is
+#              unpacked in the wine user's %TEMP%\vextorin\, the wizard exits with 0 and
+#              restarts nobody.
+# alternative: host 4.49.0.0 (the version resource of vextorin4.exe picks the alternative
+#              channel), the server offers the same version: "Keine neue Version gefunden!",
+#              Finish closes the wizard (exit 0) without restarting the caller.
+# finish:      host 4.5.0.12, the server answers "-" (no update for this installation): Finish
+#              becomes "Beenden", and clicking it starts the caller, a real Windows program,
+#              with its argument; the wizard ends with 0.
+# Screenshots of every page stay in SCREENS/<scenario>/.
+set -uo pipefail
+
+[ $# -eq 6 ] || {
+  echo "usage: $0 primary|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
+  exit 2
+}
+scenario=$1 dist=$2 server=$3 samplehost=$4 fixtures=$5 screens=$6/$1
+case $scenario in primary | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+# shellcheck source=../../e2e/xdrive.sh disable=SC1091
+source "$root/tests/e2e/xdrive.sh"
+xd_need_tools zip cmp minisign wine wineserver winepath timeout
+[ -f "$dist/vextupdate.exe" ] || xd_fail "$dist/vextupdate.exe is missing"
+[ -f "$fixtures/record-args.exe" ] || xd_fail "$fixtures/record-args.exe is missing"
+
+work=$(mktemp -d /tmp/vx-wine-e2e.XXXXXX)
+server_pid="" wiz_pid="" XD_XVFB_PID=""
+rm -rf "$screens"
+mkdir -p "$screens"
+
+# A Linux path as the Windows programs see it (Z: is the Linux root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+cleanup() {
+  local rc=$?
+  if [ $rc -ne 0 ]; then
+    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
+    echo "--- wizard output" >&2; tr -d '\r' <"$work/wizard.log" >&2 2>/dev/null
+    echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
+    echo "--- record" >&2; cat "$work/record.txt" >&2 2>/dev/null
+  fi
+  # Every Windows process of the prefix (the wizard, anything it started) ends with its server.
+  [ -d "${WINEPREFIX:-}" ] && timeout 20 wineserver -k >/dev/null 2>&1
+  xd_stop "$wiz_pid"
+  xd_stop "$server_pid"
+  xd_stop "$XD_XVFB_PID"
+  rm -rf "$work"
+  exit $rc
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# --- the update server's channels
+srv="$work/server"
+mkdir -p "$srv/primary/files" "$srv/alternative/files"
+printf 'quilmar\r\n' >"$srv/primary/password.txt"
+printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
+if [ "$scenario" = finish ]; then
+  printf 'u:x;y;z;-<br>Kein Update<br>' >"$srv/primary/info.txt"
+else
+  printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
+fi
+printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$srv/alternative/info.txt"
+
+# The update archive: a real Windows installer stand-in that records how it was started, and a
+# data file in a sub-folder; signed by a publisher key made now.
+payload="$work/payload"
+mkdir -p "$payload/daten"
+cp "$fixtures/record-args.exe" "$payload/update.exe"
+printf 'Diagramme und Export\r\n' >"$payload/daten/liesmich.txt"
+(cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
+minisign -G -W -p "$work/publisher.pub" -s "$work/publisher.key" >/dev/null || xd_fail "minisign -G"
+minisign -S -s "$work/publisher.key" -m "$srv/primary/files/update.zip" >/dev/null || xd_fail "minisign -S"
+
+"$server" --root "$srv" --port 0 --port-file "$work/port" >"$work/server.log" 2>&1 &
+server_pid=$!
+for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+port=$(cat "$work/port" 2>/dev/null)
+[ -n "$port" ] || xd_fail "update-server did not report its port"
+
+# --- the host folder with the wizard in it, and a caller elsewhere
+host="$work/host"
+version=4.5.0.12
+[ "$scenario" = alternative ] && version=4.49.0.0
+"$samplehost" "$host" --version "$version" --picture >/dev/null || xd_fail "make-sample-host"
+cp -r "$dist"/. "$host/"
+cp "$work/publisher.pub" "$host/vextupdate.pub"
+mkdir -p "$work/caller"
+cp "$fixtures/record-args.exe" "$work/caller/caller.exe"
+caller_arg="$(winpath "$work/caller/caller.exe")/abc"
+
+# --- the display first: wine's desktop process (it bridges the clipboard too) stays on the
+# display it was started with
+xd_start_xvfb
+
+# --- a fresh prefix; both Windows programs write their lines into one record file
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+"$root/scripts/wine-prefix" "$WINEPREFIX" || xd_fail "scripts/wine-prefix"
+record="$work/record.txt"
+export VX_RECORD_FILE
+VX_RECORD_FILE=$(winpath "$record")
+export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
+export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
+unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
+# The download folder: %TEMP%\vextorin\ of the prefix's user.
+wintemp=$(timeout 60 wine cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')
+temp=$(winepath -u "$wintemp" 2>/dev/null)
+{ [ -n "$wintemp" ] && [ -d "$temp" ]; } || xd_fail "no %TEMP% in the prefix ('$wintemp')"
+dl="${temp%/}/vextorin"
+
+(cd "$host" && exec wine "$host/vextupdate.exe" "$caller_arg") </dev/null >"$work/wizard.log" 2>&1 &
+wiz_pid=$!
+
+# wizard_window TITLE SECONDS: like xd_wait_window, but gives up as soon as the wizard has ended.
+wizard_window() {
+  local i w
+  for ((i = 0; i < $2; i++)); do
+    w=$(xd_wait_window "$1" 1) && { echo "$w"; return 0; }
+    xd_alive "$wiz_pid" || xd_fail "the wizard ended before the window '$1' appeared"
+  done
+  return 1
+}
+# A Qt program's first start in a fresh prefix takes a while under wine.
+win=$(wizard_window "Assistent für Updatesuche" 90) || xd_fail "the wizard window did not appear"
+# Without a window manager nobody gives wine's window the keyboard focus, and wine takes keys
+# only while it has it.
+xdotool windowfocus --sync "$win" || xd_fail "the wizard window does not take the focus"
+
+text=$(xd_wait_text "$win" "${XD_VERSION_EDIT[@]}" "$version" 20) ||
+  xd_fail "page 0 shows version '$text', expected $version"
+xd_settled_shot "$win" "$screens/page0-einleitung.png"
+
+xd_click "$win" "${XD_NEXT[@]}"
+
+expect_ended() { # the wizard process has ended by itself with exit code 0
+  xd_wait_ended "$wiz_pid" 30 || xd_fail "the wizard is still running"
+  wait "$wiz_pid"
+  local rc=$?
+  wiz_pid=""
+  [ $rc -eq 0 ] || xd_fail "the wizard exited with $rc"
+}
+# wait_record LINES SECONDS: the record file holds that many lines (the programs started by the
+# wizard run on after it ended).
+wait_record() {
+  local i
+  for ((i = 0; i < $2 * 20; i++)); do
+    [ -f "$record" ] && [ "$(wc -l <"$record")" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+if [ "$scenario" = alternative ]; then
+  text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Keine neue Version gefunden!" 20) ||
+    xd_fail "information text is '$text'"
+  text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+  # Only the alternative channel's server offers 4.49.0.0.
+  [ "$text" = 4.49.0.0 ] || xd_fail "offered version shows '$text'"
+  xd_settled_shot "$win" "$screens/page1-keine-neue-version.png"
+
+  xd_click "$win" "${XD_FINISH[@]}"
+  expect_ended
+  sleep 1 # a restarted caller would have written by now
+  [ ! -e "$record" ] || xd_fail "Finish restarted the caller: $(cat "$record")"
+  echo "PASS: alternative channel from vextorin4.exe's version resource, no newer version, Finish closed the wizard"
+  exit 0
+fi
+
+if [ "$scenario" = finish ]; then
+  text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Kein Update" 20) ||
+    xd_fail "information text is '$text'"
+  text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+  [ "$text" = - ] || xd_fail "offered version shows '$text'"
+  xd_settled_shot "$win" "$screens/page1-beenden.png"
+  xd_click "$win" "${XD_FINISH[@]}"
+  expect_ended
+  wait_record 1 20 || xd_fail "the caller was not restarted"
+  sleep 0.5 # nothing else may follow
+  expected=$(printf 'caller.exe\tabc')
+  [ "$(cat "$record")" = "$expected" ] || xd_fail "record '$(cat "$record")', expected '$expected'"
+  echo "PASS: Finish restarted the caller (a Windows program) with its argument and ended the wizard"
+  exit 0
+fi
+
+text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 20) ||
+  xd_fail "information text is '$text'"
+text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+[ "$text" = 4.6.0.3 ] || xd_fail "offered version shows '$text'"
+xd_settled_shot "$win" "$screens/page1-informationen.png"
+
+xd_click "$win" "${XD_NEXT[@]}"
+dlg=$(wizard_window "Bestätigung" 60) || xd_fail "no install question after the download"
+xd_settled_shot root "$screens/page2-frage-installieren.png"
+
+cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
+  xd_fail "downloaded $dl/update.zip differs from the server's file"
+cmp -s "$dl/update.zip.minisig" "$srv/primary/files/update.zip.minisig" ||
+  xd_fail "the signature was not fetched beside the update"
+[ ! -e "$dl/update.exe" ] || xd_fail "unpacked before the answer"
+
+# Answer with the "&Ja" accelerator, as a person at the keyboard would.
+xdotool windowfocus --sync "$dlg" key j
+expect_ended
+
+wait_record 1 20 || xd_fail "the installer did not run"
+sleep 0.5 # nothing else may follow
+expected=$(printf 'update.exe\t/silent')
+[ "$(cat "$record")" = "$expected" ] || xd_fail "record '$(cat "$record")', expected '$expected'"
+cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
+cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
+[ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
+echo "PASS: primary channel, signed update.zip downloaded, verified, unpacked in %TEMP%/vextorin and update.exe started with /silent"
