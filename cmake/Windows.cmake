@@ -11,9 +11,10 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/platform/posix_at_win.h>")
 # POSIX headers that mingw-w64 lacks, each pointing at those calls.
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/platform/win_include)
-# GCC 12 warns falsely on "text" + std::string temporaries under -O2 (its -Wrestrict checks a
-# path the string code never takes); the Linux build has no such warning.
-add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict>")
+# GCC 12 for mingw warns falsely under -O2: on "text" + std::string temporaries (-Wrestrict
+# checks a path the string code never takes) and on tables of aggregates holding strings
+# (-Wmaybe-uninitialized). The Linux build, with the same sources, has neither warning.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wno-restrict;-Wno-maybe-uninitialized>")
 
 # Tests are Windows programs: ctest runs them with wine (scripts/wine-run picks the prefix).
 set(CMAKE_CROSSCOMPILING_EMULATOR env VX_WIN_PREFIX=${VX_WIN_PREFIX} ${PROJECT_SOURCE_DIR}/scripts/wine-run)

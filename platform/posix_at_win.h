@@ -53,6 +53,10 @@ int vx_lstat(const char* name, struct stat* st);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
 DIR* fdopendir(int folder);
 inline int fchmod(int, mode_t) { return 0; }
+// The thread-safe local time (the CRT's localtime_s).
+inline struct tm* localtime_r(const time_t* t, struct tm* out) {
+    return localtime_s(out, t) == 0 ? out : nullptr;
+}
 // Random bytes from the system (sys/random.h on Linux).
 ssize_t getrandom(void* buffer, std::size_t length, unsigned flags);
 // Replaces the trailing "XXXXXX" with random letters and creates that folder.

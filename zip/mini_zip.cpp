@@ -200,7 +200,7 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
 
     std::string target = DestPath;
     for (char c : name)
-        target.push_back(c == '\\' ? '/' : c);
+        target.push_back(platform::IsPathSep(c) ? platform::kPathSep : c);
 
     // The destination's own path is trusted up to its last "/"; whatever follows it belongs to
     // the member name and is held to the same rules.

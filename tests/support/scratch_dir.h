@@ -1,5 +1,6 @@
 #pragma once
 // A fresh private folder below the temporary folder, removed with everything in it at the end.
+#include <filesystem>
 #include <string>
 
 namespace vx::test {
@@ -19,9 +20,9 @@ class ScratchDir {
 };
 
 // Writes `content` to `path`, creating missing folders.
-void WriteFile(const std::string& path, const std::string& content);
+void WriteFile(const std::filesystem::path& path, const std::string& content);
 // The whole file, or "" when it cannot be read.
-std::string ReadFile(const std::string& path);
+std::string ReadFile(const std::filesystem::path& path);
 // A port on 127.0.0.1 that was free a moment ago (nothing listens on it when this returns).
 int FreePort();
 

@@ -1,5 +1,6 @@
 // TMiniZip on well-formed archives: placement, overwriting, archive switching, dates, events.
 #include "tests/zip/archive_builder.h"
+#include "platform/path.h"
 #include "zip/file_time.h"
 #include "zip/member_reader.h"
 #include "zip/mini_zip.h"
@@ -108,7 +109,10 @@ TEST_F(Unzip, SameNameKeepsTheArchiveOpenAndANewNameReadsTheNewArchive) {
     // Replace the file under the open handle: only a reopen would see the second archive.
     const fs::path second = dir / "second.zip";
     WriteZip(second, {{.name = "second.txt", .data = "2"}});
-    fs::rename(second, zipPath);
+    std::error_code renamed;
+    fs::rename(second, zipPath, renamed);
+    if (renamed)
+        GTEST_SKIP() << "this system does not replace a file that is held open";
     zip.ZipFileName(zipPath.string());
     fs::remove(dest / "first.txt");
     ASSERT_TRUE(zip.UnzipAll(dest.string()));
@@ -131,7 +135,7 @@ TEST_F(Unzip, StoredLocalDateBecomesModificationTime) {
     EXPECT_EQ(reported, 132551796300000000LL);
 
     struct stat st {};
-    ASSERT_EQ(::stat((dest / "jan.txt").c_str(), &st), 0);
+    ASSERT_EQ(::stat((dest / "jan.txt").string().c_str(), &st), 0);
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     EXPECT_EQ(local.tm_mon, 0);
@@ -152,12 +156,16 @@ TEST_F(Unzip, NamesAreWindows1252UnlessFlaggedOrValidUtf8) {
     ASSERT_TRUE(UnzipMembers({{.name = "\xE4rger.txt", .data = "1252"},
                               {.name = "\xC3\xBC" "ber.txt", .data = "utf8", .utf8 = true},
                               {.name = "\xC3\x9C" "berblick.txt", .data = "unflagged utf8"}}));
-    EXPECT_EQ(ReadFile(dest / "\xC3\xA4rger.txt"), "1252");
-    EXPECT_EQ(ReadFile(dest / "\xC3\xBC" "ber.txt"), "utf8");
-    EXPECT_EQ(ReadFile(dest / "\xC3\x9C" "berblick.txt"), "unflagged utf8");
+    // The names are UTF-8 on every system (fs::path takes narrow text in the system code page).
+    const auto utf8 = [](std::string_view name) { return fs::path(std::u8string(name.begin(), name.end())); };
+    EXPECT_EQ(ReadFile(dest / utf8("\xC3\xA4rger.txt")), "1252");
+    EXPECT_EQ(ReadFile(dest / utf8("\xC3\xBC" "ber.txt")), "utf8");
+    EXPECT_EQ(ReadFile(dest / utf8("\xC3\x9C" "berblick.txt")), "unflagged utf8");
 }
 
 TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
+    const std::string sep(1, platform::kPathSep);
+    const std::string shown = dest.string() + sep + "sub" + sep + "p.txt";
     constexpr auto kPiece = static_cast<std::int32_t>(zip::MemberReader::kOutputBytes);
     const std::string data(2 * kPiece + 3616, 'p');
     std::vector<std::int32_t> counts;
@@ -171,11 +179,11 @@ TEST_F(Unzip, ProgressReportsEveryReadAndTheEnd) {
     zip.OnUnzipFile = [&](TMiniZip&, std::int64_t&, std::int32_t usize, std::int32_t csize,
                           const std::string& target, bool&) {
         sizes.emplace_back(usize, csize);
-        EXPECT_EQ(target, dest.string() + "/sub/p.txt");
+        EXPECT_EQ(target, shown);
     };
     ASSERT_TRUE(UnzipMembers({{.name = "sub\\p.txt", .data = data, .method = 0}}));
     EXPECT_EQ(counts, (std::vector<std::int32_t>{kPiece, kPiece, 3616, 0}));
-    EXPECT_EQ(targets.front(), dest.string() + "/sub/p.txt");
+    EXPECT_EQ(targets.front(), shown);
     const std::int32_t size = 2 * kPiece + 3616;
     EXPECT_EQ(sizes, (std::vector<std::pair<std::int32_t, std::int32_t>>{{size, size}}));
 }
