@@ -5,10 +5,10 @@
 
 #include "platform/folders.h"
 #include "platform/path.h"
+#include "platform/utf16_win.h"
 #include "settings/paths_os.h"
 #include "settings/quiet_errors_win.h"
 #include "settings/text.h"
-#include "settings/utf16_win.h"
 
 namespace vx {
 namespace {
@@ -53,7 +53,7 @@ std::string ProcessCurrentFolder() {
     if (got == 0 || got >= n)
         return {};
     buf.resize(got);
-    return AddBackslash(win::Utf8(buf));
+    return AddBackslash(platform::Narrow(buf));
 }
 
 namespace os {
@@ -80,7 +80,7 @@ bool DriveExists(char upper) {
 }
 
 bool FolderEnterable(const std::string& native) {
-    const std::wstring w = win::Wide(native);
+    const std::wstring w = platform::Widen(native);
     if (w.empty())
         return false;
     win::QuietDriveErrors quiet;

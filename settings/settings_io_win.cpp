@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "platform/utf16_win.h"
 #include "settings/errors.h"
 #include "settings/quiet_errors_win.h"
-#include "settings/utf16_win.h"
 
 namespace vx {
 namespace {
@@ -35,7 +35,7 @@ class Handle {
 } // namespace
 
 bool SettingsFileExists(const std::string& name) {
-    const std::wstring w = win::Wide(name);
+    const std::wstring w = platform::Widen(name);
     if (w.empty())
         return false;
     win::QuietDriveErrors quiet;
@@ -49,7 +49,7 @@ bool SettingsFileExists(const std::string& name) {
 }
 
 std::string ReadFileBytes(const std::string& name) {
-    const std::wstring w = win::Wide(name);
+    const std::wstring w = platform::Widen(name);
     if (w.empty())
         throw FileOpenError(name);
     win::QuietDriveErrors quiet;
@@ -73,14 +73,14 @@ std::string ReadFileBytes(const std::string& name) {
 }
 
 bool NameTaken(const std::string& name) {
-    const std::wstring w = win::Wide(name);
+    const std::wstring w = platform::Widen(name);
     win::QuietDriveErrors quiet;
     // The attributes of a link itself: a dangling link still takes the name.
     return !w.empty() && ::GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void CreateFolders(const std::string& path) {
-    const std::wstring w = win::Wide(path);
+    const std::wstring w = platform::Widen(path);
     win::QuietDriveErrors quiet;
     // Each prefix in turn; those that exist, or are a drive or share, simply fail.
     for (std::size_t i = 1; i <= w.size(); ++i) {
@@ -92,7 +92,7 @@ void CreateFolders(const std::string& path) {
 }
 
 void WriteNewFile(const std::string& name, const std::string& bytes) {
-    const std::wstring w = win::Wide(name);
+    const std::wstring w = platform::Widen(name);
     if (w.empty())
         throw FileCreateError(name);
     win::QuietDriveErrors quiet;

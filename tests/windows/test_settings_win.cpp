@@ -17,9 +17,12 @@
 #include <functional>
 #include <random>
 
-#include "settings/utf16_win.h"
+#include "scratch_win.h"
 
 using namespace vx;
+using vx::test::ReadAll;
+using vx::test::U8;
+using vx::test::W;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,36 +37,17 @@ bool UnderWine() {
 std::string ProgramDriveLetter() {
     wchar_t name[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, name, MAX_PATH);
-    return win::Utf8(std::wstring(1, name[0]));
+    return U8(std::wstring(1, name[0]));
 }
 
-std::string Utf8(const fs::path& p) { return win::Utf8(p.wstring()); }
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A scratch folder below TEMP whose name has capitals and a non-ASCII letter ("Prüfung"), so
-// every path the tests hand over goes through the UTF-8 to UTF-16 conversion.
-class WinScratch {
+// A scratch folder whose name has capitals and a non-ASCII letter ("Pr\u00fcfung"), so every
+// path the tests hand over goes through the UTF-8 to UTF-16 conversion.
+class Scratch {
   public:
-    WinScratch() {
-        wchar_t temp[MAX_PATH + 1] = {};
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        root_ = fs::path(temp) / (L"Vx Pr\u00fcfung " + std::to_wstring(std::random_device{}()));
-        fs::create_directories(root_);
-    }
-    ~WinScratch() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    WinScratch(const WinScratch&) = delete;
-    WinScratch& operator=(const WinScratch&) = delete;
-
+    Scratch() : root_(scratch_.Path() / L"Vx Pr\u00fcfung") { fs::create_directories(root_); }
     const fs::path& root() const { return root_; }
     std::string path(const std::wstring& relative = L"") const {
-        return Utf8(relative.empty() ? root_ : root_ / relative);
+        return U8((relative.empty() ? root_ : root_ / relative).wstring());
     }
     std::string Folder(const std::wstring& relative) const {
         fs::create_directories(root_ / relative);
@@ -76,6 +60,7 @@ class WinScratch {
     }
 
   private:
+    vx::test::WinScratch scratch_;
     fs::path root_;
 };
 
@@ -165,7 +150,7 @@ TEST(WinDrives, DrivePresent) {
 }
 
 TEST(WinDrives, FolderReachable) {
-    WinScratch s;
+    Scratch s;
     const std::string dir = s.Folder(L"Daten \u00dc");
     const std::string file = s.Write(L"datei.txt", "x");
     wchar_t cwdBefore[MAX_PATH] = {};
@@ -195,7 +180,7 @@ TEST(WinDrives, FolderReachable) {
 }
 
 TEST(WinSettingsFiles, WideNamesDevicesAndExclusiveCreation) {
-    WinScratch s;
+    Scratch s;
     const std::string folder = s.path(L"Ordner \u00c4\\Unter");
     CreateFolders(folder + "\\");
     EXPECT_TRUE(fs::is_directory(s.root() / L"Ordner \u00c4" / L"Unter"));
@@ -240,11 +225,11 @@ class WinHostSettings : public ::testing::Test {
     std::string MainFile() const { return program_ + "Vextorin4.INI"; }
     // The host writes its settings file in Windows-1252: "\u00dc" becomes the byte 0xDC.
     void WriteMain(const std::string& utf8) const {
-        std::ofstream(fs::path(win::Wide(MainFile())), std::ios::binary) << Utf8ToWindows1252(utf8);
+        std::ofstream(fs::path(W(MainFile())), std::ios::binary) << Utf8ToWindows1252(utf8);
     }
     void Load() { LoadHostSettings(MainFile(), program_); }
 
-    WinScratch s_;
+    Scratch s_;
     fs::path oldCwd_;
     std::string program_;
 };
@@ -264,7 +249,7 @@ TEST_F(WinHostSettings, StartsWithTheFloppyDrive) {
     EXPECT_EQ(s.UserSettingsFile, s.MainSettingsFile);
     EXPECT_EQ(s.DataFolder, LowerAscii(program_));
     EXPECT_EQ(s.temppath, LowerAscii(program_) + "temp\\");
-    EXPECT_TRUE(fs::is_directory(win::Wide(program_ + "Temp")));
+    EXPECT_TRUE(fs::is_directory(W(program_ + "Temp")));
     EXPECT_EQ(s.CdFolder, LowerAscii(program_) + "cd\\");
     EXPECT_EQ(s.printstyle, LowerAscii(program_) + "vextorin4.stv");
 }
@@ -280,7 +265,7 @@ TEST_F(WinHostSettings, PathValuesOfAWindowsSettingsFile) {
          "DataPath=" + daten + "\r\n", [&](auto& st) {
              EXPECT_EQ(st.DataFolder, LowerAscii(daten) + "\\");
              EXPECT_EQ(st.temppath, LowerAscii(daten) + "\\temp\\");
-             EXPECT_TRUE(fs::is_directory(win::Wide(daten + "\\temp")));
+             EXPECT_TRUE(fs::is_directory(W(daten + "\\temp")));
              EXPECT_EQ(st.copypath, "A:\\"); // the start value stands
              EXPECT_EQ(st.configpath, st.DataFolder);
          }},
@@ -332,13 +317,13 @@ TEST_F(WinHostSettings, PathValuesOfAWindowsSettingsFile) {
 TEST_F(WinHostSettings, SettingsFileHeldExclusivelyFillsGapsThenFails) {
     WriteMain("proxyname=abcd\r\n");
     // Another program holds the file open without sharing it.
-    const HANDLE h = ::CreateFileW(win::Wide(MainFile()).c_str(), GENERIC_READ, 0, nullptr,
+    const HANDLE h = ::CreateFileW(W(MainFile()).c_str(), GENERIC_READ, 0, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     EXPECT_THROW(Load(), FileError);
     ::CloseHandle(h);
     EXPECT_EQ(HostSettings().temppath, LowerAscii(program_) + "temp\\");
-    EXPECT_TRUE(fs::is_directory(win::Wide(program_ + "temp")));
+    EXPECT_TRUE(fs::is_directory(W(program_ + "temp")));
     EXPECT_FALSE(ProxyKnown());
 }
 
@@ -358,24 +343,24 @@ TEST_F(WinHostSettings, PerUserFileInTheDocumentsFolder) {
             std::error_code ec;
             fs::remove_all(path, ec);
         }
-    } cleanup{win::Wide(folder)};
+    } cleanup{W(folder)};
     WriteMain("[Data]\r\nDatapath=[userfolder]\\" + sub + "\\\r\n"
               "[Print]\r\nBorders=5,5,5,5\r\n[International]\r\nDecimal=,\r\n");
     Load();
     const auto& s = HostSettings();
     EXPECT_EQ(s.UserSettingsFile, folder + "vextorin4-my.ini");
     EXPECT_EQ(s.DataFolder, docs + "\\" + LowerAscii(sub) + "\\");
-    EXPECT_EQ(ReadAll(win::Wide(s.UserSettingsFile)),
+    EXPECT_EQ(ReadAll(W(s.UserSettingsFile)),
               "[print]\r\nborders=5,5,5,5\r\n[international]\r\ndecimal=,\r\n");
     EXPECT_EQ(s.borders, "5,5,5,5");
     EXPECT_DOUBLE_EQ(s.Zoom, 0.5);
 
     // Found again whatever the case of its name, and never replaced.
     const std::string own = "[Print]\r\nborders=7,7,7,7\r\n[Preview]\r\nzoompos=3\r\n";
-    fs::remove(win::Wide(s.UserSettingsFile));
-    std::ofstream(fs::path(win::Wide(folder + "VEXTORIN4-MY.INI")), std::ios::binary) << own;
+    fs::remove(W(s.UserSettingsFile));
+    std::ofstream(fs::path(W(folder + "VEXTORIN4-MY.INI")), std::ios::binary) << own;
     Load();
-    EXPECT_EQ(ReadAll(win::Wide(folder + "vextorin4-my.ini")), own);
+    EXPECT_EQ(ReadAll(W(folder + "vextorin4-my.ini")), own);
     EXPECT_EQ(s.borders, "7,7,7,7");
     EXPECT_EQ(s.ZoomPos, 3);
 }
