@@ -43,19 +43,13 @@ trap 'exit 1' INT TERM
 
 # --- a primary channel whose update is about 1 MiB that cannot be compressed, sent slowly
 srv="$work/server"
-mkdir -p "$srv/primary/files" "$srv/alternative/files" "$work/payload"
-printf 'quilmar\r\n' >"$srv/primary/password.txt"
-printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
-printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>' >"$srv/primary/info.txt"
+xd_channels "$srv" 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>'
+mkdir -p "$work/payload"
 printf '#!/bin/sh\n' >"$work/payload/update.exe"
 head -c 1048576 /dev/urandom >"$work/payload/daten.bin"
 (cd "$work/payload" && zip -q -0 "$srv/primary/files/update.zip" update.exe daten.bin) || xd_fail "zip"
 
-"$server" --root "$srv" --port 0 --port-file "$work/port" --drip 16384:45 >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port" 2>/dev/null)
-[ -n "$port" ] || xd_fail "update-server did not report its port"
+xd_start_server "$server" "$srv" "$work" --drip 16384:45
 
 host="$work/host"
 "$samplehost" "$host" --version 4.5.0.12 >/dev/null || xd_fail "make-sample-host"

@@ -44,11 +44,7 @@ trap 'exit 1' INT TERM
 
 # --- the update server's channels
 srv="$work/server"
-mkdir -p "$srv/primary/files" "$srv/alternative/files"
-printf 'quilmar\r\n' >"$srv/primary/password.txt"
-printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
-printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
-printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$srv/alternative/info.txt"
+xd_channels "$srv" 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>'
 
 # The update archive: an installer script that records how it was started, and a data file
 # in a sub-folder.
@@ -64,14 +60,9 @@ printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
 # Signed by the publisher: a key made now, its public half beside the program (below), the
 # signature beside the update file on the server.
-minisign -G -W -p "$work/publisher.pub" -s "$work/publisher.key" >/dev/null || xd_fail "minisign -G"
-minisign -S -s "$work/publisher.key" -m "$srv/primary/files/update.zip" >/dev/null || xd_fail "minisign -S"
+xd_sign "$work" "$srv/primary/files/update.zip"
 
-"$server" --root "$srv" --port 0 --port-file "$work/port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port" 2>/dev/null)
-[ -n "$port" ] || xd_fail "update-server did not report its port"
+xd_start_server "$server" "$srv" "$work"
 
 # --- the host folder, with a caller that must not be restarted by these runs
 host="$work/host"

@@ -144,3 +144,34 @@ xd_settled_shot() {
   done
   xd_shot "$1" "$2"
 }
+
+# --- the stand-in update server, shared by the end-to-end scripts
+
+# The two channels below ROOT: their passwords, the primary's information reply as given, and
+# the alternative's, which offers 4.49.0.0. xd_channels ROOT PRIMARY_INFO
+xd_channels() {
+  mkdir -p "$1/primary/files" "$1/alternative/files"
+  printf 'quilmar\r\n' >"$1/primary/password.txt"
+  printf 'ost-brevik\r\n' >"$1/alternative/password.txt"
+  printf '%s' "$2" >"$1/primary/info.txt"
+  printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$1/alternative/info.txt"
+}
+
+# Signs FILE with a publisher key made now (DIR/publisher.pub, DIR/publisher.key); the signature
+# lands beside FILE as the server hands it out. xd_sign DIR FILE
+xd_sign() {
+  minisign -G -W -p "$1/publisher.pub" -s "$1/publisher.key" >/dev/null || xd_fail "minisign -G"
+  minisign -S -s "$1/publisher.key" -m "$2" >/dev/null || xd_fail "minisign -S"
+}
+
+# Starts the server on ROOT with its log in WORK/server.log; sets server_pid and port.
+# xd_start_server SERVER ROOT WORK [SERVER OPTIONS...]
+xd_start_server() {
+  local server=$1 root=$2 work=$3
+  shift 3
+  "$server" --root "$root" --port 0 --port-file "$work/port" "$@" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  port=$(cat "$work/port" 2>/dev/null)
+  [ -n "$port" ] || xd_fail "update-server did not report its port"
+}

@@ -64,15 +64,11 @@ trap 'exit 1' INT TERM
 
 # --- the update server's channels
 srv="$work/server"
-mkdir -p "$srv/primary/files" "$srv/alternative/files"
-printf 'quilmar\r\n' >"$srv/primary/password.txt"
-printf 'ost-brevik\r\n' >"$srv/alternative/password.txt"
 if [ "$scenario" = finish ]; then
-  printf 'u:x;y;z;-<br>Kein Update<br>' >"$srv/primary/info.txt"
+  xd_channels "$srv" 'u:x;y;z;-<br>Kein Update<br>'
 else
-  printf 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>' >"$srv/primary/info.txt"
+  xd_channels "$srv" 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>'
 fi
-printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$srv/alternative/info.txt"
 
 # The update archive: a real Windows installer stand-in that records how it was started, and a
 # data file in a sub-folder; signed by a publisher key made now.
@@ -81,14 +77,9 @@ mkdir -p "$payload/daten"
 cp "$fixtures/record-args.exe" "$payload/update.exe"
 printf 'Diagramme und Export\r\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
-minisign -G -W -p "$work/publisher.pub" -s "$work/publisher.key" >/dev/null || xd_fail "minisign -G"
-minisign -S -s "$work/publisher.key" -m "$srv/primary/files/update.zip" >/dev/null || xd_fail "minisign -S"
+xd_sign "$work" "$srv/primary/files/update.zip"
 
-"$server" --root "$srv" --port 0 --port-file "$work/port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port=$(cat "$work/port" 2>/dev/null)
-[ -n "$port" ] || xd_fail "update-server did not report its port"
+xd_start_server "$server" "$srv" "$work"
 
 # --- the host folder with the wizard in it, and a caller elsewhere
 host="$work/host"
