@@ -3,7 +3,7 @@
 # private Xvfb and a fresh wine prefix, driven with xdotool, against the Linux update-server on
 # 127.0.0.1 and a host folder laid out by make-sample-host on wine's Z: drive.
 #
-#   wine_e2e.sh primary|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
+#   wine_e2e.sh primary|https|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
 #
 # DIST_DIR holds vextupdate.exe and everything it needs beside it; FIXTURES_DIR holds
 # record-args.exe, which serves as the installer in the update archive and as the caller.
@@ -11,6 +11,8 @@
 #              install question: update.exe from the archive runs with /silent, the archive is
 #              unpacked in the wine user's %TEMP%\vextorin\, the wizard exits with 0 and
 #              restarts nobody.
+# https:       the primary walk over HTTPS with Schannel: the server's certificate (for
+#              "localhost") comes from a CA made now, which CURL_CA_BUNDLE names.
 # alternative: host 4.49.0.0 (the version resource of vextorin4.exe picks the alternative
 #              channel), the server offers the same version: "Keine neue Version gefunden!",
 #              Finish closes the wizard (exit 0) without restarting the caller.
@@ -21,17 +23,17 @@
 set -uo pipefail
 
 [ $# -eq 6 ] || {
-  echo "usage: $0 primary|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
+  echo "usage: $0 primary|https|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
   exit 2
 }
 scenario=$1 dist=$2 server=$3 samplehost=$4 fixtures=$5 screens=$6/$1
-case $scenario in primary | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case $scenario in primary | https | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 # shellcheck source=../../e2e/xdrive.sh disable=SC1091
 source "$root/tests/e2e/xdrive.sh"
-xd_need_tools zip cmp minisign wine wineserver winepath timeout
+xd_need_tools zip cmp minisign openssl wine wineserver winepath timeout
 [ -f "$dist/vextupdate.exe" ] || xd_fail "$dist/vextupdate.exe is missing"
 [ -f "$fixtures/record-args.exe" ] || xd_fail "$fixtures/record-args.exe is missing"
 
@@ -79,7 +81,22 @@ printf 'Diagramme und Export\r\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
 xd_sign "$work" "$srv/primary/files/update.zip"
 
-xd_start_server "$server" "$srv" "$work"
+if [ "$scenario" = https ]; then
+  # A CA and a server certificate for "localhost" (curl's Schannel code matches names, not
+  # addresses); EC keys are quick to make.
+  key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
+  openssl req -x509 "${key[@]}" -days 2 -keyout "$work/ca.key" -out "$work/ca.pem" -subj "/CN=Vextupdate test CA" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign 2>/dev/null &&
+    openssl req -new "${key[@]}" -keyout "$work/srv.key" -out "$work/srv.csr" -subj /CN=localhost 2>/dev/null &&
+    printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$work/srv.ext" &&
+    openssl x509 -req -in "$work/srv.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial \
+      -out "$work/srv.pem" -days 2 -extfile "$work/srv.ext" 2>/dev/null || xd_fail "openssl"
+  xd_start_server "$server" "$srv" "$work" --tls-cert "$work/srv.pem" --tls-key "$work/srv.key"
+  base="https://localhost:$port"
+else
+  xd_start_server "$server" "$srv" "$work"
+  base="http://127.0.0.1:$port"
+fi
 
 # --- the host folder with the wizard in it, and a caller elsewhere
 host="$work/host"
@@ -102,8 +119,12 @@ export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml
 record="$work/record.txt"
 export VX_RECORD_FILE
 VX_RECORD_FILE=$(winpath "$record")
-export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
-export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
+export VEXTUPDATE_PRIMARY_HOST="$base"
+export VEXTUPDATE_ALTERNATIVE_HOST="$base"
+if [ "$scenario" = https ]; then
+  export CURL_CA_BUNDLE
+  CURL_CA_BUNDLE=$(winpath "$work/ca.pem")
+fi
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 # The download folder: %TEMP%\vextorin\ of the prefix's user.
 wintemp=$(timeout 60 wine cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')
@@ -212,4 +233,4 @@ expected=$(printf 'update.exe\t/silent')
 cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
 cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
 [ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
-echo "PASS: primary channel, signed update.zip downloaded, verified, unpacked in %TEMP%/vextorin and update.exe started with /silent"
+echo "PASS: primary channel over ${base%%:*}, signed update.zip downloaded, verified, unpacked in %TEMP%/vextorin and update.exe started with /silent"
