@@ -9,26 +9,19 @@
 #include <gtest/gtest.h>
 
 #include "scratch_dir.h"
+#include "scratch_win.h"
 #include "tests/zip/archive_builder.h"
 
 namespace vx {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-    std::wstring wide(text.size(), L'\0');
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      wide.data(), static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(n));
-    return wide;
-}
-
 // A symbolic link as another program could plant it; false where the system makes none (wine 8
 // answers success without making anything, so the link is looked for afterwards).
 bool PlantLink(const std::string& link, const std::string& target, bool folder) {
     const DWORD flags = (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | 0x2 /* unprivileged */;
-    if (!CreateSymbolicLinkW(Wide(link).c_str(), Wide(target).c_str(), flags))
+    if (!CreateSymbolicLinkW(test::W(link).c_str(), test::W(target).c_str(), flags))
         return false;
-    const DWORD attributes = GetFileAttributesW(Wide(link).c_str());
+    const DWORD attributes = GetFileAttributesW(test::W(link).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -54,13 +47,13 @@ TEST(DownloadFolderWin, SharedFolderIsHeldWhileInUse) {
     EXPECT_EQ(test::ReadFile(temp.path + "vextorin\\temp.fil"), "body");
 
     // Nobody can move the folder away and put another in its place while it is held.
-    EXPECT_FALSE(MoveFileExW(Wide(temp.path + "vextorin").c_str(), Wide(temp.path + "moved").c_str(), 0));
-    EXPECT_FALSE(RemoveDirectoryW(Wide(temp.path + "vextorin").c_str()));
+    EXPECT_FALSE(MoveFileExW(test::W(temp.path + "vextorin").c_str(), test::W(temp.path + "moved").c_str(), 0));
+    EXPECT_FALSE(RemoveDirectoryW(test::W(temp.path + "vextorin").c_str()));
     // Files inside stay free to be replaced, as the download's rename onto its name needs.
     EXPECT_EQ(renameat(folder.fd.Get(), "temp.fil", folder.fd.Get(), "update.zip"), 0);
 
     folder.fd.Reset();
-    EXPECT_TRUE(MoveFileExW(Wide(temp.path + "vextorin").c_str(), Wide(temp.path + "moved").c_str(), 0));
+    EXPECT_TRUE(MoveFileExW(test::W(temp.path + "vextorin").c_str(), test::W(temp.path + "moved").c_str(), 0));
     EXPECT_EQ(test::ReadFile(temp.path + "moved\\update.zip"), "body");
 }
 
