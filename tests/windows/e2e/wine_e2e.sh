@@ -3,7 +3,7 @@
 # private Xvfb and a fresh wine prefix, driven with xdotool, against the Linux update-server on
 # 127.0.0.1 and a host folder laid out by make-sample-host on wine's Z: drive.
 #
-#   wine_e2e.sh primary|https|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
+#   wine_e2e.sh primary|https|untrusted|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
 #
 # DIST_DIR holds vextupdate.exe and everything it needs beside it; FIXTURES_DIR holds
 # record-args.exe, which serves as the installer in the update archive and as the caller.
@@ -13,6 +13,8 @@
 #              restarts nobody.
 # https:       the primary walk over HTTPS with Schannel: the server's certificate (for
 #              "localhost") comes from a CA made now, which CURL_CA_BUNDLE names.
+# untrusted:   the same, but the server's certificate comes from another CA: the information
+#              request is refused, the page keeps "---" and nothing is offered.
 # alternative: host 4.49.0.0 (the version resource of vextorin4.exe picks the alternative
 #              channel), the server offers the same version: "Keine neue Version gefunden!",
 #              Finish closes the wizard (exit 0) without restarting the caller.
@@ -23,11 +25,11 @@
 set -uo pipefail
 
 [ $# -eq 6 ] || {
-  echo "usage: $0 primary|https|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
+  echo "usage: $0 primary|https|untrusted|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
   exit 2
 }
 scenario=$1 dist=$2 server=$3 samplehost=$4 fixtures=$5 screens=$6/$1
-case $scenario in primary | https | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case $scenario in primary | https | untrusted | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -81,16 +83,21 @@ printf 'Diagramme und Export\r\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
 xd_sign "$work" "$srv/primary/files/update.zip"
 
-if [ "$scenario" = https ]; then
-  # A CA and a server certificate for "localhost" (curl's Schannel code matches names, not
-  # addresses); EC keys are quick to make.
+if [ "$scenario" = https ] || [ "$scenario" = untrusted ]; then
+  # Two CAs and a server certificate for "localhost" (curl's Schannel code matches names, not
+  # addresses) from the trusted one, or for "untrusted" from the other; EC keys are quick.
   key=(-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes)
-  openssl req -x509 "${key[@]}" -days 2 -keyout "$work/ca.key" -out "$work/ca.pem" -subj "/CN=Vextupdate test CA" \
-    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign 2>/dev/null &&
-    openssl req -new "${key[@]}" -keyout "$work/srv.key" -out "$work/srv.csr" -subj /CN=localhost 2>/dev/null &&
+  for ca in ca rogue; do
+    openssl req -x509 "${key[@]}" -days 2 -keyout "$work/$ca.key" -out "$work/$ca.pem" \
+      -subj "/CN=Vextupdate test $ca" -addext basicConstraints=critical,CA:TRUE \
+      -addext keyUsage=critical,keyCertSign 2>/dev/null || xd_fail "openssl: $ca"
+  done
+  signer=ca
+  [ "$scenario" = untrusted ] && signer=rogue
+  openssl req -new "${key[@]}" -keyout "$work/srv.key" -out "$work/srv.csr" -subj /CN=localhost 2>/dev/null &&
     printf 'subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n' >"$work/srv.ext" &&
-    openssl x509 -req -in "$work/srv.csr" -CA "$work/ca.pem" -CAkey "$work/ca.key" -CAcreateserial \
-      -out "$work/srv.pem" -days 2 -extfile "$work/srv.ext" 2>/dev/null || xd_fail "openssl"
+    openssl x509 -req -in "$work/srv.csr" -CA "$work/$signer.pem" -CAkey "$work/$signer.key" \
+      -CAcreateserial -out "$work/srv.pem" -days 2 -extfile "$work/srv.ext" 2>/dev/null || xd_fail "openssl"
   xd_start_server "$server" "$srv" "$work" --tls-cert "$work/srv.pem" --tls-key "$work/srv.key"
   base="https://localhost:$port"
 else
@@ -121,7 +128,7 @@ export VX_RECORD_FILE
 VX_RECORD_FILE=$(winpath "$record")
 export VEXTUPDATE_PRIMARY_HOST="$base"
 export VEXTUPDATE_ALTERNATIVE_HOST="$base"
-if [ "$scenario" = https ]; then
+if [ "$scenario" = https ] || [ "$scenario" = untrusted ]; then
   export CURL_CA_BUNDLE
   CURL_CA_BUNDLE=$(winpath "$work/ca.pem")
 fi
@@ -173,6 +180,18 @@ wait_record() {
   done
   return 1
 }
+
+if [ "$scenario" = untrusted ]; then
+  # The refused request leaves the page as it was built; give it time to fail, then look.
+  sleep 5
+  text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
+  [ "$text" = --- ] || xd_fail "offered version shows '$text' although the certificate is not trusted"
+  text=$(xd_copy_text "$win" "${XD_INFO_MEMO[@]}")
+  [ "$text" = --- ] || xd_fail "information text is '$text' although the certificate is not trusted"
+  xd_settled_shot "$win" "$screens/page1-nicht-vertrauenswuerdig.png"
+  echo "PASS: a server certificate from an unknown CA was refused over Schannel; nothing was offered"
+  exit 0
+fi
 
 if [ "$scenario" = alternative ]; then
   text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Keine neue Version gefunden!" 20) ||
