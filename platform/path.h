@@ -27,6 +27,10 @@ inline bool IsPlatformPathSep(char c) {
 inline bool EndsWithPathSep(const std::string& path) {
     return !path.empty() && IsPlatformPathSep(path.back());
 }
+// A drive letter with nothing after it ("C:"): a root on Windows, an ordinary name elsewhere.
+inline bool IsBareDrive(const std::string& path) {
+    return kPathSep == '\\' && path.size() == 2 && path[1] == ':';
+}
 inline bool IsPathSep(char c) { return c == '/' || c == '\\'; }
 
 } // namespace vx::platform

@@ -1,4 +1,6 @@
 // The POSIX file calls on the wide Windows API (see posix_at_win.h for the rules they keep).
+#include "platform/utf16_win.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -13,26 +15,6 @@
 extern "C" errno_t __cdecl rand_s(unsigned int* value);
 
 namespace {
-
-std::wstring Widen(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (n <= 0)
-        return {};
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), n);
-    wide.resize(static_cast<std::size_t>(n - 1));
-    return wide;
-}
-
-std::string Narrow(const std::wstring& wide, UINT codePage) {
-    const int n = WideCharToMultiByte(codePage, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 0)
-        return {};
-    std::string text(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(codePage, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
-    text.resize(static_cast<std::size_t>(n - 1));
-    return text;
-}
 
 int Fail(int error) {
     errno = error;
@@ -72,24 +54,6 @@ int FailWith(DWORD error) {
 
 HANDLE OsHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
-std::wstring FolderPathOf(int folder) {
-    const HANDLE h = OsHandle(folder);
-    if (h == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(n + 1);
-    }
-}
-
 bool IsAbsolute(const std::wstring& name) {
     return (!name.empty() && name[0] == L'\\') || (name.size() >= 2 && name[1] == L':');
 }
@@ -109,7 +73,7 @@ bool ClimbsOut(const std::wstring& name) {
 // The full name of `name` below `folder` (AT_FDCWD: as given, relative to the current folder);
 // false with errno set when the folder descriptor has no path.
 bool Resolve(int folder, const char* name, std::wstring& out) {
-    std::wstring wide = Widen(name);
+    std::wstring wide = vx::platform::Widen(name);
     for (wchar_t& c : wide)
         if (c == L'/')
             c = L'\\';
@@ -123,7 +87,7 @@ bool Resolve(int folder, const char* name, std::wstring& out) {
         errno = EACCES;
         return false;
     }
-    std::wstring base = FolderPathOf(folder);
+    std::wstring base = vx::platform::DescriptorPath(folder);
     if (base.empty()) {
         errno = EBADF;
         return false;
@@ -171,8 +135,6 @@ int FillStat(HANDLE h, struct stat* st) {
 }
 
 } // namespace
-
-std::string vx_folder_path(int folder) { return Narrow(FolderPathOf(folder), CP_UTF8); }
 
 int openat(int folder, const char* name, int flags, ...) {
     std::wstring path;
@@ -374,10 +336,8 @@ ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
 DIR* fdopendir(int folder) {
     // The CRT lists folders by name in the system code page; the handle keeps the folder in
     // place while it does.
-    std::wstring wide = FolderPathOf(folder);
-    if (wide.rfind(L"\\\\?\\", 0) == 0)
-        wide.erase(0, 4);
-    const std::string path = Narrow(wide, CP_ACP);
+    const std::string path =
+        vx::platform::Narrow(vx::platform::PlainPath(vx::platform::DescriptorPath(folder)), CP_ACP);
     DIR* list = path.empty() ? nullptr : opendir(path.c_str());
     if (list)
         ::close(folder);

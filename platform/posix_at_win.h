@@ -75,8 +75,6 @@ int futimens(int fd, const struct timespec times[2]);
 // Only the duplication of a descriptor is carried.
 int fcntl(int fd, int command, int argument);
 inline int geteuid() { return 0; }
-// The current path of a folder descriptor (UTF-8, "\\?\" form); "" on failure.
-std::string vx_folder_path(int folder);
 
 #undef fstat
 #define fstat vx_fstat

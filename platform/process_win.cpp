@@ -50,34 +50,6 @@ bool ShellOpen(const std::wstring& file, const std::string& params) {
     return started && reinterpret_cast<INT_PTR>(info.hInstApp) > 32;
 }
 
-// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share": the shell takes the plain form.
-std::wstring PlainPath(std::wstring path) {
-    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
-        return L"\\" + path.substr(7);
-    if (path.rfind(L"\\\\?\\", 0) == 0)
-        return path.substr(4);
-    return path;
-}
-
-std::wstring FolderPath(int folder) {
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(folder));
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring buf(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n =
-            ::GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return {};
-        if (n < buf.size()) {
-            buf.resize(n);
-            return PlainPath(buf);
-        }
-        buf.resize(n + 1);
-    }
-}
-
 // A last step that can only name an entry of the folder itself: no separator, no drive or
 // stream colon, no "." or "..".
 bool PlainLeaf(const std::string& leaf) {
@@ -105,7 +77,7 @@ bool OpenFileAt(int folder, const std::string& name, const std::string& params,
         return false;
     // The folder descriptor holds the folder so it cannot be renamed or replaced; the file is
     // held the same way (no FILE_SHARE_DELETE) until the shell has started it.
-    const std::wstring dir = FolderPath(place->folder.Get());
+    const std::wstring dir = PlainPath(DescriptorPath(place->folder.Get()));
     if (dir.empty())
         return false;
     const std::wstring path = dir + (dir.back() == L'\\' ? L"" : L"\\") + Widen(place->leaf);

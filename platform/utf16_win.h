@@ -2,6 +2,8 @@
 // Windows build only: narrow strings inside the program are UTF-8; the wide API takes UTF-16.
 #include <windows.h>
 
+#include <io.h>
+
 #include <string>
 #include <string_view>
 
@@ -19,14 +21,15 @@ inline std::wstring Widen(std::string_view utf8) {
     return out;
 }
 
-inline std::string Narrow(std::wstring_view wide) {
+// UTF-8 unless another code page is asked for (the CRT's narrow calls take the system's).
+inline std::string Narrow(std::wstring_view wide, UINT codePage = CP_UTF8) {
     if (wide.empty())
         return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+    const int n = ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()),
                                         nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
     if (n > 0)
-        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
+        ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
                               nullptr, nullptr);
     return out;
 }
@@ -47,6 +50,36 @@ inline std::wstring FullPath(const std::wstring& name) {
         }
         buf.resize(n);
     }
+}
+
+// The current path of the folder (or file) a CRT descriptor holds, in the "\\?\" form the
+// system gives; empty on failure.
+inline std::wstring DescriptorPath(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.resize(n + 1);
+    }
+}
+
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share": the form the shell and the
+// CRT's narrow calls take.
+inline std::wstring PlainPath(std::wstring path) {
+    if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        return L"\\" + path.substr(7);
+    if (path.rfind(L"\\\\?\\", 0) == 0)
+        return path.substr(4);
+    return path;
 }
 
 } // namespace vx::platform

@@ -55,8 +55,7 @@ UniqueFd OpenMemberFolder(const std::string& base, const std::vector<std::string
     std::string dest = base;
     if (platform::EndsWithPathSep(dest))
         dest.pop_back();
-    // A bare drive ("C:") is a root, like "/".
-    const bool driveRoot = platform::kPathSep == '\\' && dest.size() == 2 && dest[1] == ':';
+    const bool driveRoot = platform::IsBareDrive(dest); // a root, like "/"
     if ((dest.empty() || driveRoot) && folders.empty())
         return {};
     UniqueFd dir;

@@ -1,6 +1,8 @@
 #pragma once
 // Windows tests: a fresh folder below the temporary folder, removed with its contents at the end,
 // and UTF-8 <-> UTF-16 for the checks that call the wide API themselves.
+#include "platform/utf16_win.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -13,22 +15,9 @@
 
 namespace vx::test {
 
-inline std::wstring W(std::string_view utf8) {
-    const int n =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-inline std::string U8(std::wstring_view wide) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                        nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n,
-                          nullptr, nullptr);
-    return out;
-}
+// The program's own conversions, under the names the tests use.
+inline std::wstring W(std::string_view utf8) { return platform::Widen(utf8); }
+inline std::string U8(std::wstring_view wide) { return platform::Narrow(wide); }
 
 class WinScratch {
   public:
