@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/path.h"
 #include "settings/errors.h"
@@ -58,7 +60,48 @@ std::string NewPrivateName() {
     return name;
 }
 
+// The names in an open folder (without "." and ".."), read through a descriptor of its own.
+std::vector<std::string> NamesIn(int folder) {
+    std::vector<std::string> names;
+    const int listFd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(list)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(list);
+    return names;
+}
+
+// Sub-folders deeper than this are left (and reported): an archive cannot nest that deep in
+// a way that matters, and the recursion stays bounded.
+constexpr int kMaxDepth = 64;
+
+bool EmptyFolderAt(int fd, int depth) {
+    bool all = true;
+    for (const std::string& name : NamesIn(fd)) {
+        if (::unlinkat(fd, name.c_str(), 0) == 0)
+            continue;
+        // A folder (never a link to one: O_NOFOLLOW) is emptied, then removed.
+        const platform::UniqueFd sub(
+            ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (sub && depth < kMaxDepth && EmptyFolderAt(sub.Get(), depth + 1) &&
+            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
+            continue;
+        all = false;
+    }
+    return all;
+}
+
 } // namespace
+
+bool EmptyFolder(int fd) { return EmptyFolderAt(fd, 0); }
 
 bool IsPrivateFolder(int fd) {
     struct stat st {};

@@ -20,6 +20,11 @@ struct DownloadFolder {
 // Raises FileCreateError for "<temp>vextorin/" when no usable folder can be had.
 DownloadFolder PrepareDownloadFolder(const std::string& tempFolder);
 
+// Removes everything inside the open folder (links themselves, never what they point to), so a
+// download step never meets a file an earlier run left. The folder is private to this user, so
+// nothing can be added meanwhile by others. False when something could not be removed.
+bool EmptyFolder(int fd);
+
 // True when the open folder is a folder of the effective user that group and others cannot
 // write to.
 bool IsPrivateFolder(int fd);

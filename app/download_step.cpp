@@ -108,8 +108,10 @@ void TWizUpdate::RunDownload() {
     ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.fileName)));
     ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.sizeText)));
 
-    // From here on the download folder is only reached through this descriptor.
+    // From here on the download folder is only reached through this descriptor. It is ours
+    // alone; whatever an earlier run left in it goes, so nothing stale can be started.
     const DownloadFolder folder = PrepareDownloadFolder(TempFolder());
+    EmptyFolder(folder.fd.Get());
     const std::string name = LocalName(answer.fileName);
     const std::string target = folder.path + name;
     const std::string url = FileRequestUrl(RequestFileName(answer.fileName));
@@ -119,10 +121,18 @@ void TWizUpdate::RunDownload() {
     if (!expected)
         throw InvalidIntegerError(answer.sizeText);
 
-    if (!DownloadUpdate(url, folder, name, *expected, IsSafeUpdateFileName(answer.fileName)))
-        return;
+    const bool nameIsSafe = IsSafeUpdateFileName(answer.fileName);
     // With a publisher key nothing unsigned goes further: not unpacked, started or saved.
-    if (!VerifyDownloadedUpdate(RequestFileName(answer.fileName), folder, name))
+    SignatureGate gate;
+    if (nameIsSafe)
+        gate = FetchSignature(RequestFileName(answer.fileName), folder, name);
+    if (!gate.refusal.empty()) {
+        AcceptSignedUpdate(gate, RequestFileName(answer.fileName), folder, name);
+        return;
+    }
+    if (!DownloadUpdate(url, folder, name, *expected, nameIsSafe, gate))
+        return;
+    if (!AcceptSignedUpdate(gate, RequestFileName(answer.fileName), folder, name))
         return;
 
     if (IsAdministrator()) {
@@ -164,17 +174,23 @@ std::string TWizUpdate::FileRequestUrl(const std::string& requestName) const {
 
 bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& folder,
                                 const std::string& name, std::int32_t expectedSize,
-                                bool nameIsSafe) {
+                                bool nameIsSafe, SignatureGate& gate) {
+    DownloadBodyOptions options;
+    if (gate.hash)
+        options.tap = [&gate](const char* data, std::size_t size) { gate.hash->Update(data, size); };
     // A name that would leave the download folder is never fetched.
     const bool ok = nameIsSafe && transfer_->DownloadFileAt(url, folder.fd.Get(), folder.path, name,
-                                                            expectedSize, DownloadMode);
+                                                            expectedSize, DownloadMode, options);
     if (!ok) {
         UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK, this);
         // What the server sent instead, typically a short refusal text; a large body that only
-        // missed its size is shown in part rather than loaded whole into the memo.
-        if (nameIsSafe)
+        // missed its size is shown in part rather than loaded whole into the memo. The file
+        // itself goes: a partial update is never left behind.
+        if (nameIsSafe) {
             if (const auto text = ReadFileStart(folder.fd.Get(), name, 1 << 20))
                 ui->Memo1->setPlainText(BreakLongLines(QString::fromStdString(DecodeHostText(*text))));
+            RemoveBeneath(folder.fd.Get(), name);
+        }
     }
     return ok;
 }

@@ -172,6 +172,13 @@ void TWizUpdate::SetStatus(const QString& text, const QColor& /*color*/) {
     ui->Statusline->setText(text);
 }
 
+void TWizUpdate::ReportOnPage(const QString& line) {
+    const QString shown = ui->DownloadReport->text();
+    ui->DownloadReport->setText(shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
+}
+
+QString TWizUpdate::PageReport() const { return ui->DownloadReport->text(); }
+
 void TWizUpdate::SetInstalledVersion(const std::string& version) {
     InstalledVersion = version;
     ui->VerEd->setText(QString::fromStdString(version));

@@ -7,6 +7,7 @@
 
 #include "app/download_folder.h"
 #include "app/save_dialog.h"
+#include "app/signature_gate.h"
 #include "transfer/http_client.h"
 #include "transfer/proxy_info.h"
 #include "zip/mini_zip.h"
@@ -33,6 +34,10 @@ class TWizUpdate : public QWidget {
 
     void SetPageState(int page);
     void SetStatus(const QString& text, const QColor& color); // colour accepted, not used
+    // The download page's visible report: the signature verdict and every reason why an
+    // update is refused or a step failed, one line each, below the progress display.
+    void ReportOnPage(const QString& line);
+    QString PageReport() const;
     void SetInstalledVersion(const std::string& version);
     void MoveInfoControls();
 
@@ -89,16 +94,21 @@ class TWizUpdate : public QWidget {
     void RunDownload();
     // Downloads onto `name` below the open download folder (see download_folder.h).
     bool DownloadUpdate(const std::string& url, const DownloadFolder& folder,
-                        const std::string& name, std::int32_t expectedSize, bool nameIsSafe);
+                        const std::string& name, std::int32_t expectedSize, bool nameIsSafe,
+                        SignatureGate& gate);
     void SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name);
     // The file request for a name as the server knows it.
     std::string FileRequestUrl(const std::string& requestName) const;
-    // With a publisher key: fetches "<requestName>.minisig" beside the download and verifies
-    // the download against it. A refusal ends the step like a failed download: both files are
-    // removed and Memo1 says why in one line. True without a key, and for a good signature,
-    // whose trusted comment Memo1 then shows.
-    bool VerifyDownloadedUpdate(const std::string& requestName, const DownloadFolder& folder,
-                                const std::string& name);
+    // With a publisher key: fetches "<requestName>.minisig" (at most the size of a signature
+    // file) before the body, so that the body can be hashed while it arrives.
+    SignatureGate FetchSignature(const std::string& requestName, const DownloadFolder& folder,
+                                 const std::string& name);
+    // After the body: true without a key, and for a good signature whose comment binds it to
+    // this product, the requested name and the offered version; the verdict then stands on the
+    // page and in Memo1. A refusal ends the step like a failed download: the file is removed,
+    // the reason stays on the page and is Memo1's one line.
+    bool AcceptSignedUpdate(SignatureGate& gate, const std::string& requestName,
+                            const DownloadFolder& folder, const std::string& name);
     void BorrowProgressPanel();
     void EndDownloadStep();
 

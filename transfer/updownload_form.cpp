@@ -24,6 +24,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,7 +230,8 @@ bool TUpDownLoadForm::DownloadFile(const std::string& url, const std::string& de
 
 bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
                                      const std::string& folderPath, const std::string& name,
-                                     std::int32_t expectedSize, int /*mode*/) {
+                                     std::int32_t expectedSize, int /*mode*/,
+                                     const DownloadBodyOptions& options) {
     if (url.size() < 8)
         return false;
     const auto cut = name.find_last_of('/');
@@ -269,10 +272,13 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         std::int64_t written = 0;
         bool oversize = false;
         const int fd = tempFd_;
-        const std::int64_t limit = LargestBodyFor(ExpectedSize);
+        const std::int64_t limit = options.limit > 0 ? std::min(options.limit, LargestBodyFor(ExpectedSize))
+                                                     : LargestBodyFor(ExpectedSize);
         const HttpClient::BodySink sink = [&](const char* data, std::size_t size) {
             if (!WriteAll(fd, data, size))
                 return false;
+            if (options.tap)
+                options.tap(data, size);
             written += static_cast<std::int64_t>(size);
             if (limit > 0 && written > limit) {
                 oversize = true;
@@ -283,14 +289,17 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         if (!HTTP.Get(url, sink) && !oversize) {
             ::close(tempFd_);
             tempFd_ = -1;
+            RemoveIfExists(dir, kTempFileLeaf); // no partial body is left behind
             return false;
         }
 
         const std::int64_t n = MoveOntoDestination(dir, kTempFileLeaf, tempFd_, place->leaf);
         ::close(tempFd_);
         tempFd_ = -1;
-        if (n == -1)
-            return false; // destination not creatable: "temp.fil" stays for the next download
+        if (n == -1) { // destination not creatable
+            RemoveIfExists(dir, kTempFileLeaf);
+            return false;
+        }
         if (n >= 0)
             result = !oversize && (ExpectedSize <= 0 || n == ExpectedSize);
         if (ExpectedSize > 0)
@@ -299,6 +308,11 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
             hide();
     } catch (const std::exception&) {
         result = false;
+        if (tempFd_ >= 0) {
+            ::close(tempFd_);
+            tempFd_ = -1;
+        }
+        RemoveIfExists(dir, kTempFileLeaf);
     }
     if (tempFd_ >= 0) {
         ::close(tempFd_);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ class QProgressBar;
 class QToolButton;
 
 namespace vx {
+
+// Extras of one download body.
+struct DownloadBodyOptions {
+    // A body growing past this many bytes (when > 0) is stopped and fails, below the limit that
+    // the expected size gives, e.g. for a small companion file of unknown size.
+    std::int64_t limit = 0;
+    // Sees every byte written to "temp.fil", in order, as it arrives (e.g. to hash it).
+    std::function<void(const char* data, std::size_t size)> tap;
+};
 
 class TUpDownLoadForm : public QWidget {
     Q_OBJECT
@@ -41,8 +51,12 @@ class TUpDownLoadForm : public QWidget {
     // DownloadFile onto `name` below the open folder `folder`, whose path `folderPath` (with its
     // trailing '/') serves only the texts: every file step works relative to the descriptor, and
     // a folder part of `name` must exist there as a real folder (no link).
+    //
+    // A failed or cancelled download leaves no "temp.fil" behind; what reached the destination
+    // (a body of the wrong size) stays for the caller to read and remove.
     bool DownloadFileAt(const std::string& url, int folder, const std::string& folderPath,
-                        const std::string& name, std::int32_t expectedSize, int mode = 1);
+                        const std::string& name, std::int32_t expectedSize, int mode = 1,
+                        const DownloadBodyOptions& options = {});
     // Rebuilds CurrentProxy from "key=value" lines.
     void LoadProxySettings(const std::vector<std::string>& lines);
     // Puts CurrentProxy on another client; a bad port gives 1028.

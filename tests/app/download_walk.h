@@ -1,6 +1,6 @@
 #pragma once
 // The walk of the download-step tests: the primary channel offers `name` with `body` (version
-// 4.6.0.3 against a host program of 4.5.0.12), and the wizard goes Next, Next onto the download
+// 4.6.0.3 unless given, against a host program of 4.5.0.12), and the wizard goes Next, Next onto the download
 // page, whose step then runs.
 #include <QTest>
 #include <QToolButton>
@@ -9,11 +9,12 @@
 #include "tests/app/wizard_fixture.h"
 
 inline vx::TWizUpdate& WalkToDownload(WizardFixture& fx, vx::test::TestUpdateServer& server,
-                                      const QString& name, const QByteArray& body) {
+                                      const QString& name, const QByteArray& body,
+                                      const QString& offered = QStringLiteral("4.6.0.3")) {
     server.Put("primary", ("files/" + name).toStdString(), body.toStdString());
     server.Put("primary", "update.txt",
                (name + ";" + QString::number(body.size()) + ";\r\n").toStdString());
-    server.Put("primary", "info.txt", "u:x;y;z;4.6.0.3\r\nNeu\r\n");
+    server.Put("primary", "info.txt", ("u:x;y;z;" + offered + "\r\nNeu\r\n").toStdString());
     fx.WriteHostProgram(QStringLiteral("4.5.0.12"));
     vx::TWizUpdate& w = fx.Open(QString());
     QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);

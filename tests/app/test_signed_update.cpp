@@ -16,6 +16,7 @@
 #include "platform/admin.h"
 #include "server_fixture.h"
 #include "tests/app/download_walk.h"
+#include "tests/app/visible_text.h"
 #include "tests/app/wizard_fixture.h"
 
 using namespace vx;
@@ -30,6 +31,7 @@ QByteArray ReadAll(const QString& path) {
 const QString kFailed = QStringLiteral("Der Download vom Server war nicht erfolgreich!");
 const QString kMissing = QStringLiteral("Keine Signatur zum Update gefunden: das Update wird nicht verwendet.");
 const QString kInvalid = QStringLiteral("Die Signatur des Updates ist ung\u00fcltig: das Update wird nicht verwendet.");
+const QString kUnused = QStringLiteral(": das Update wird nicht verwendet.");
 const QString kOtherKey =
     QStringLiteral("Das Update ist mit einem anderen Schl\u00fcssel signiert: das Update wird nicht verwendet.");
 
@@ -86,19 +88,41 @@ void SignedUpdateTest::RunSigned(const QString& name, const QByteArray& body, co
 
 void SignedUpdateTest::signatureDecidesTheInstall_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<QString>("memo"); // for a refusal; "" for a good signature
-    QTest::newRow("good") << "good" << QString();
-    QTest::newRow("legacy signature") << "legacy" << kInvalid;
-    QTest::newRow("one flipped byte in the file") << "flipped" << kInvalid;
-    QTest::newRow("another key") << "stranger" << kOtherKey;
-    QTest::newRow("no signature on the server") << "missing" << kMissing;
-    QTest::newRow("signature cut short") << "truncated" << kInvalid;
-    QTest::newRow("garbage signature") << "garbage" << kMissing;
-    QTest::newRow("trusted comment edited") << "edited" << kInvalid;
+    QTest::addColumn<QString>("offered"); // the version the information reply offers
+    QTest::addColumn<QString>("memo");    // the reason of a refusal; "" for a good signature
+    const QString v = QStringLiteral("4.6.0.3");
+    QTest::newRow("good") << "good" << v << QString();
+    QTest::newRow("legacy signature") << "legacy" << v << kInvalid;
+    QTest::newRow("one flipped byte in the file") << "flipped" << v << kInvalid;
+    QTest::newRow("another key") << "stranger" << v << kOtherKey;
+    QTest::newRow("no signature on the server") << "missing" << v << kMissing;
+    QTest::newRow("signature cut short") << "truncated" << v << kInvalid;
+    QTest::newRow("garbage signature") << "garbage" << v << kMissing;
+    QTest::newRow("trusted comment edited") << "edited" << v << kInvalid;
+    // Genuine signatures of the same key that belong to something else.
+    QTest::newRow("rollback: an older release's signature")
+        << "rollback" << v
+        << QStringLiteral("Die Signatur geh\u00f6rt zu Version 4.4.0.1, angeboten wurde 4.6.0.3") + kUnused;
+    QTest::newRow("mix-and-match: another file's signature")
+        << "otherfile" << v
+        << QStringLiteral("Die Signatur geh\u00f6rt zu einer anderen Datei (alternative.zip), angefordert "
+                          "wurde update.zip") + kUnused;
+    QTest::newRow("another product's signature")
+        << "otherproduct" << v
+        << QStringLiteral("Die Signatur geh\u00f6rt zu einem anderen Produkt (Tabellenwerk), erwartet wurde "
+                          "Vextorin") + kUnused;
+    QTest::newRow("minisign's own comment binds nothing")
+        << "plain" << v
+        << QStringLiteral("Die Signatur nennt kein eindeutiges Produkt, erwartet wurde Vextorin") + kUnused;
+    QTest::newRow("offered and signed, but older than installed")
+        << "good" << QStringLiteral("4.4.0.1")
+        << QStringLiteral("Die signierte Version 4.4.0.1 ist \u00e4lter als die installierte Version "
+                          "4.5.0.12") + kUnused;
 }
 
 void SignedUpdateTest::signatureDecidesTheInstall() {
     QFETCH(QString, how);
+    QFETCH(QString, offered);
     QFETCH(QString, memo);
     const QByteArray zip = fx.MakeZip({{QStringLiteral("update.exe"), ReadAll(QStringLiteral(VX_RECORD_ARGS))},
                                        {QStringLiteral("daten/liesmich.txt"), "Neu"}});
@@ -109,8 +133,17 @@ void SignedUpdateTest::signatureDecidesTheInstall() {
         f.write(zip);
     }
     const std::string sigFile = file + ".minisig";
-    QByteArray signature = QByteArray::fromStdString(
-        keys.Sign(how == "stranger" ? "stranger" : "publisher", file, sigFile, "", how == "legacy"));
+    const std::string version = how == "rollback" ? "4.4.0.1" : offered.toStdString();
+    QByteArray signature;
+    if (how == "legacy" || how == "plain")
+        signature = QByteArray::fromStdString(keys.Sign("publisher", file, sigFile, "", how == "legacy"));
+    else if (how == "otherfile")
+        signature = QByteArray::fromStdString(keys.SignUpdate("publisher", file, version, "alternative.zip"));
+    else if (how == "otherproduct")
+        signature = QByteArray::fromStdString(keys.Sign("publisher", file, sigFile,
+                                                        "product:Tabellenwerk version:4.6.0.3 file:update.zip"));
+    else
+        signature = QByteArray::fromStdString(keys.SignUpdate(how == "stranger" ? "stranger" : "publisher", file, version));
     QByteArray body = zip;
     if (how == "flipped")
         body[body.size() / 2] = static_cast<char>(body[body.size() / 2] ^ 0x01);
@@ -123,31 +156,50 @@ void SignedUpdateTest::signatureDecidesTheInstall() {
     else if (how == "edited")
         signature.replace("trusted comment: ", "trusted comment: x");
 
-    UDMessageSeam::setNextAnswer(how == "good" ? mrYes : mrOk);
-    RunSigned(QStringLiteral("update.zip"), body, signature);
+    // What the page shows while the question is open.
+    QStringList shownWhileAsked;
+    UDMessageSeam::setWhileAsked([&](const UDMessageCall&) { shownWhileAsked = VisibleTexts(fx.wizard.get()); });
+    UDMessageSeam::setNextAnswer(memo.isEmpty() ? mrYes : mrOk);
+    fx.WriteFile(QStringLiteral("vextupdate.pub"), QByteArray::fromStdString(keys.PublicKeyText("publisher")));
+    if (!signature.isNull())
+        server->Put("primary", "files/update.zip.minisig", signature.toStdString());
+    WalkToDownload(fx, *server, QStringLiteral("update.zip"), body, offered);
 
-    // The signature was asked for with the same request as the file.
+    // The signature was asked for with the same request as the file, and before it.
     const auto log = server->Log();
-    QVERIFY(log.size() >= 2);
-    QCOMPARE(QString::fromStdString(log.back().target),
-             QStringLiteral("/updating/php/getupdatefile.php?Tpw=quilmar&Tfname=update.zip.minisig&TToken=patcher-3-57"));
-    QCOMPARE(log.back().Header("User-Agent"), log[log.size() - 2].Header("User-Agent"));
-    QCOMPARE(log.back().Header("Referer"), log[log.size() - 2].Header("Referer"));
+    const QString signatureRequest =
+        QStringLiteral("/updating/php/getupdatefile.php?Tpw=quilmar&Tfname=update.zip.minisig&TToken=patcher-3-57");
+    int at = -1;
+    for (std::size_t i = 0; i < log.size(); ++i)
+        if (QString::fromStdString(log[i].target) == signatureRequest)
+            at = static_cast<int>(i);
+    QVERIFY2(at > 0, "no signature request");
+    QCOMPARE(log[at].Header("User-Agent"), log.back().Header("User-Agent"));
+    QVERIFY(log[at].Header("Referer") != "");
+    QCOMPARE(log.back().Header("Referer"), log[at].Header("Referer"));
 
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     if (memo.isEmpty()) {
         QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Download war erfolgreich.\r\n\r\nUpdate jetzt installieren?"));
+        // Before answering, the user could read the verdict with key and signed comment.
+        const QString verdict = QStringLiteral("Signatur gepr\u00fcft (Schl\u00fcssel ");
+        bool seen = false;
+        for (const QString& text : shownWhileAsked)
+            seen = seen || (text.contains(verdict) && text.contains(QStringLiteral("product:Vextorin version:4.6.0.3 file:update.zip")));
+        QVERIFY2(seen, qPrintable(shownWhileAsked.join(QStringLiteral(" | "))));
         QTRY_COMPARE(fx.CallerRuns().size(), 1);
         QCOMPARE(fx.CallerRuns().first(), (QStringList{QStringLiteral("update.exe"), QStringLiteral("/silent")}));
-        QVERIFY2(Memo().contains(QStringLiteral("Signatur gepr\u00fcft (Schl\u00fcssel ")), qPrintable(Memo()));
-        QVERIFY2(Memo().contains(QStringLiteral("file:update.zip")), qPrintable(Memo()));
+        QVERIFY2(Memo().contains(verdict), qPrintable(Memo()));
         QCOMPARE(Memo().split(QLatin1Char('\n')).size(), 3); // file name, size, signature
         QCOMPARE(ReadAll(DownloadFolder() + QStringLiteral("/daten/liesmich.txt")), QByteArray("Neu"));
         return;
     }
-    // Refused like a failed download: nothing unpacked, started or kept, the reason in one line.
+    // Refused like a failed download: nothing unpacked, started or kept; the reason is Memo1's
+    // one line and stands on the visible page, already while the failure box is open.
     QCOMPARE(UDMessageSeam::calls()[0].msg, kFailed);
     QCOMPARE(UDMessageSeam::calls()[0].kind, 2);
+    QVERIFY2(shownWhileAsked.contains(memo), qPrintable(shownWhileAsked.join(QStringLiteral(" | "))));
+    QVERIFY2(VisibleTexts(fx.wizard.get()).contains(memo), qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
     QCOMPARE(Memo(), memo);
     QCOMPARE(fx.EndProcessCalls(), 0);
     QTest::qWait(100);
@@ -175,7 +227,7 @@ void SignedUpdateTest::refusedFilesAreNeverOfferedForSaving() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("MZ update body");
     f.close();
-    const QByteArray signature = QByteArray::fromStdString(keys.Sign("publisher", file, file + ".minisig"));
+    const QByteArray signature = QByteArray::fromStdString(keys.SignUpdate("publisher", file, "4.6.0.3"));
 
     UDMessageSeam::setNextAnswer(mrOk);
     RunSigned(QStringLiteral("update.exe"), "MZ update bodz", signature);

@@ -157,11 +157,13 @@ xd_channels() {
   printf 'u:x;y;z;4.49.0.0<br>Stand vom 1. Juli<br>' >"$1/alternative/info.txt"
 }
 
-# Signs FILE with a publisher key made now (DIR/publisher.pub, DIR/publisher.key); the signature
-# lands beside FILE as the server hands it out. xd_sign DIR FILE
+# Signs FILE with a publisher key made now (DIR/publisher.pub, DIR/publisher.key) through the
+# publisher's tool, for the offered VERSION (default 4.6.0.3); the signature lands beside FILE as
+# the server hands it out. xd_sign DIR FILE [VERSION]
 xd_sign() {
   minisign -G -W -p "$1/publisher.pub" -s "$1/publisher.key" >/dev/null || xd_fail "minisign -G"
-  minisign -S -s "$1/publisher.key" -m "$2" >/dev/null || xd_fail "minisign -S"
+  "$(dirname "${BASH_SOURCE[0]}")/../../tools/sign-update" --key "$1/publisher.key" \
+    --version "${3:-4.6.0.3}" "$2" >/dev/null || xd_fail "sign-update"
 }
 
 # Starts the server on ROOT with its log in WORK/server.log; sets server_pid and port.

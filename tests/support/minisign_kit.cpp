@@ -29,4 +29,17 @@ std::string MinisignKit::Sign(const std::string& name, const std::string& file,
     return ReadFile(signatureFile);
 }
 
+std::string MinisignKit::SignUpdate(const std::string& name, const std::string& file,
+                                    const std::string& version,
+                                    const std::string& requestName) const {
+    std::vector<std::string> argv = {VX_SOURCE_DIR "/tools/sign-update", "--key",
+                                     dir_ / (name + ".key"), "--version", version, file};
+    if (!requestName.empty()) {
+        argv.insert(argv.end() - 1, "--name");
+        argv.insert(argv.end() - 1, requestName);
+    }
+    MustRun(argv);
+    return ReadFile(file + ".minisig");
+}
+
 } // namespace vx::test

@@ -21,6 +21,12 @@ class MinisignKit {
                      const std::string& signatureFile, const std::string& trustedComment = "",
                      bool legacy = false) const;
 
+    // Signs `file` with key `name` through the publisher's tool (tools/sign-update), binding the
+    // signature to `version` and the requested name `requestName` (default: the file's name);
+    // the signature lands at "<file>.minisig"; returns its text.
+    std::string SignUpdate(const std::string& name, const std::string& file,
+                           const std::string& version, const std::string& requestName = "") const;
+
     const std::string& Folder() const { return dir_.Path(); }
 
   private:

@@ -64,7 +64,6 @@ Faults With(void (*set)(Faults&)) {
 
 std::vector<Row> Table() {
     const Files none;
-    const Files emptyTemp{{"temp.fil", Exactly(0)}};
     const Files whole{{"update.exe", Exactly(14)}};
     const std::int64_t chunkSlack = kMiB; // the last chunk may pass the limit before the stop
     std::vector<Row> rows;
@@ -76,23 +75,23 @@ std::vector<Row> Table() {
     };
 
     // clang-format off
-    add({"redirect loop", Call::Download, With([](Faults& f) { f.redirectTo = "SELF"; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
+    add({"redirect loop", Call::Download, With([](Faults& f) { f.redirectTo = "SELF"; }), 14, Via::Server, kBody, 0, false, "", none});
     add({"5 chained redirects", Call::Download, With([](Faults& f) { f.redirects = 5; }), 14, Via::Server, kBody, 0, true, "", whole});
-    add({"6 chained redirects", Call::Download, With([](Faults& f) { f.redirects = 6; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
-    add({"redirect to ftp://", Call::Download, With([](Faults& f) { f.redirectTo = "ftp://127.0.0.1/update.exe"; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
-    add({"redirect to file://", Call::Download, With([](Faults& f) { f.redirectTo = "file:///etc/hostname"; }), 0, Via::Server, kBody, 0, false, "", emptyTemp});
+    add({"6 chained redirects", Call::Download, With([](Faults& f) { f.redirects = 6; }), 14, Via::Server, kBody, 0, false, "", none});
+    add({"redirect to ftp://", Call::Download, With([](Faults& f) { f.redirectTo = "ftp://127.0.0.1/update.exe"; }), 14, Via::Server, kBody, 0, false, "", none});
+    add({"redirect to file://", Call::Download, With([](Faults& f) { f.redirectTo = "file:///etc/hostname"; }), 0, Via::Server, kBody, 0, false, "", none});
     add({"endless body without length", Call::Download, With([](Faults& f) { f.endless = true; }), 14, Via::Server, kBody, 0, false, "", {{"update.exe", {15, 14 + chunkSlack}}}});
     add({"endless body with length", Call::Download, With([](Faults& f) { f.endless = true; f.endlessLength = std::int64_t{1} << 40; }), 14, Via::Server, kBody, 0, false, "", {{"update.exe", {15, 14 + chunkSlack}}}});
     add({"endless body, expected size 0", Call::Download, With([](Faults& f) { f.endless = true; }), 0, Via::Server, kBody, 0, false, "", {{"update.exe", {kLargestAnnouncedSize + 1, kLargestAnnouncedSize + chunkSlack}}}});
     add({"body longer than its length", Call::Download, With([](Faults& f) { f.overrunBytes = kMiB; }), 14, Via::Server, kBody, 0, true, "", whole});
     add({"body longer than the expected size", Call::Download, With([](Faults& f) { f.extraBytes = 10; }), 14, Via::Server, kBody, 0, false, "", {{"update.exe", Exactly(24)}}});
-    add(withStatus(0, {"server never answers", Call::Download, With([](Faults& f) { f.neverAnswer = true; }), 14, Via::Server, kBody, 300, false, "", emptyTemp}));
-    add({"stall mid-body", Call::Download, With([](Faults& f) { f.stallAfter = 300 * 1024; }), static_cast<std::int32_t>(kMiB), Via::Server, std::string(kMiB, 'b'), 400, false, "", {{"temp.fil", {1, 300 * 1024}}}});
-    add({"1 MiB header line", Call::Download, With([](Faults& f) { f.headerBytes = kMiB; }), 14, Via::Server, kBody, 0, false, "", emptyTemp});
-    add(withStatus(401, {"proxy refuses the password (tinyproxy)", Call::Download, Faults{}, 14, Via::ProxyWithWrongPassword, kBody, 0, false, "", emptyTemp}));
-    add(withStatus(407, {"407 from the proxy", Call::Download, With([](Faults& f) { f.status = 407; }), 14, Via::StandInProxy, kBody, 0, false, "", emptyTemp}));
+    add(withStatus(0, {"server never answers", Call::Download, With([](Faults& f) { f.neverAnswer = true; }), 14, Via::Server, kBody, 300, false, "", none}));
+    add({"stall mid-body", Call::Download, With([](Faults& f) { f.stallAfter = 300 * 1024; }), static_cast<std::int32_t>(kMiB), Via::Server, std::string(kMiB, 'b'), 400, false, "", none});
+    add({"1 MiB header line", Call::Download, With([](Faults& f) { f.headerBytes = kMiB; }), 14, Via::Server, kBody, 0, false, "", none});
+    add(withStatus(401, {"proxy refuses the password (tinyproxy)", Call::Download, Faults{}, 14, Via::ProxyWithWrongPassword, kBody, 0, false, "", none}));
+    add(withStatus(407, {"407 from the proxy", Call::Download, With([](Faults& f) { f.status = 407; }), 14, Via::StandInProxy, kBody, 0, false, "", none}));
     add({"HTTP/1.0 without length", Call::Download, Faults{}, 14, Via::Http10Server, kBody, 0, true, "", whole});
-    add(withStatus(500, {"500 with body", Call::Download, With([](Faults& f) { f.status = 500; }), 14, Via::Server, kBody, 0, false, "", emptyTemp}));
+    add(withStatus(500, {"500 with body", Call::Download, With([](Faults& f) { f.status = 500; }), 14, Via::Server, kBody, 0, false, "", none}));
     add({"empty 200, no expected size", Call::Download, Faults{}, 0, Via::Server, "", 0, true, "", {{"update.exe", Exactly(0)}}});
     add({"empty 200, expected size 14", Call::Download, Faults{}, 14, Via::Server, "", 0, false, "", {{"update.exe", Exactly(0)}}});
 

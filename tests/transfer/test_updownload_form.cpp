@@ -232,14 +232,14 @@ class TestUpDownLoadForm : public QObject {
         server->SetFaults(f);
         QVERIFY(!form->DownloadFile(FileUrl("update.exe"), dest, 0, 1));
         QCOMPARE(ReadFile(dest), std::string("previous"));
-        QVERIFY(fs::exists(*dir / "temp.fil")); // removed by the next download into this folder
+        QVERIFY(!fs::exists(*dir / "temp.fil")); // a failed download leaves no partial body
         form->hide();
 
-        // A destination that cannot be created keeps the body in temp.fil.
+        // A destination that cannot be created: the body does not stay behind in temp.fil.
         server->SetFaults({});
         fs::create_directories(*dir / "busy/inner");
         QVERIFY(!form->DownloadFile(FileUrl("update.exe"), *dir / "busy", 0, 1));
-        QCOMPARE(ReadFile(*dir / "temp.fil"), std::string("MZ update body"));
+        QVERIFY(!fs::exists(*dir / "temp.fil"));
         QVERIFY(fs::is_directory(*dir / "busy/inner"));
     }
 

@@ -237,8 +237,8 @@ xd_settled_shot root "$screens/page2-frage-installieren.png"
 
 cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
   xd_fail "downloaded $dl/update.zip differs from the server's file"
-cmp -s "$dl/update.zip.minisig" "$srv/primary/files/update.zip.minisig" ||
-  xd_fail "the signature was not fetched beside the update"
+[ ! -e "$dl/update.zip.minisig" ] ||
+  xd_fail "the signature file stayed in the download folder after it was read"
 [ ! -e "$dl/update.exe" ] || xd_fail "unpacked before the answer"
 
 # Answer with the "&Ja" accelerator, as a person at the keyboard would.
