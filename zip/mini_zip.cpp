@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -139,15 +140,28 @@ bool TMiniZip::UnzipAllInto(int folder, std::string shownPath) {
     return UnzipAll(std::move(shownPath));
 }
 
+void TMiniZip::NoteProblem(UnzipReport::Problem problem, const std::string& member, int error) {
+    if (report_.problem != UnzipReport::Problem::None)
+        return;
+    report_.problem = problem;
+    report_.problemMember = member;
+    report_.error = error;
+}
+
 bool TMiniZip::UnzipAll(std::string DestPath) {
     if (busy_)
         return false;
+    report_ = UnzipReport{};
     OpenZipFile();
-    if (empty_open_)
+    if (empty_open_) {
+        report_.walked = true;
         return true;
+    }
     unz_global_info global{};
-    if (!handle_ || unzGetGlobalInfo(Handle(handle_), &global) != UNZ_OK)
+    if (!handle_ || unzGetGlobalInfo(Handle(handle_), &global) != UNZ_OK) {
+        NoteProblem(UnzipReport::Problem::NoArchive, std::string(), 0);
         return false;
+    }
     if (!DestPath.empty() && !platform::EndsWithPathSep(DestPath))
         DestPath += platform::kPathSep;
     unzGoToFirstFile(Handle(handle_));
@@ -155,11 +169,16 @@ bool TMiniZip::UnzipAll(std::string DestPath) {
     for (uLong i = 0; i < global.number_entry; ++i) {
         if (UnzipCurrentFile(DestPath) != UNZ_OK)
             return true;
-        if (!handle_) // a handler named another archive
+        if (!handle_) { // a handler named another archive
+            NoteProblem(UnzipReport::Problem::NoArchive, std::string(), 0);
             return true;
-        if (i + 1 < global.number_entry && unzGoToNextFile(Handle(handle_)) != UNZ_OK)
+        }
+        if (i + 1 < global.number_entry && unzGoToNextFile(Handle(handle_)) != UNZ_OK) {
+            NoteProblem(UnzipReport::Problem::NoArchive, std::string(), 0);
             return false;
+        }
     }
+    report_.walked = true;
     return true;
 }
 
@@ -180,8 +199,10 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
 
     // Other methods (bzip2 among them) and encrypted data would come out as unchecked bytes.
     if ((info.compression_method != 0 && info.compression_method != Z_DEFLATED) ||
-        (info.flag & kEncryptedFlag) != 0)
+        (info.flag & kEncryptedFlag) != 0) {
+        NoteProblem(UnzipReport::Problem::MemberDamaged, name, UNZ_BADZIPFILE);
         return UNZ_BADZIPFILE;
+    }
 
     const bool toMemory = DestPath == kMemoryDestination;
     if (toMemory && !mem_stream_)
@@ -191,8 +212,10 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
 
     zip::MemberReader& reader = *reader_;
     code = reader.Open(zip, info, *tap_);
-    if (code != UNZ_OK)
+    if (code != UNZ_OK) {
+        NoteProblem(UnzipReport::Problem::MemberDamaged, name, code);
         return code;
+    }
     auto leaveMember = [&](int result) {
         unzCloseCurrentFile(zip);
         return result;
@@ -211,17 +234,23 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
     std::string leaf;
     if (!toMemory) {
         auto path = zip::ResolveMemberPath(DestPath.substr(base.size()) + name);
-        if (!path)
+        if (!path) {
+            NoteProblem(UnzipReport::Problem::NameRefused, name, 0);
             return leaveMember(UNZ_OK);
+        }
         if (walking_) {
             folder = WalkFolder(base, std::move(path->folders)); // below dest_folder_ when set
         } else {
             ownFolder = zip::OpenMemberFolder(base, path->folders);
             folder = ownFolder.Get();
         }
-        if (folder < 0)
+        if (folder < 0) {
+            NoteProblem(UnzipReport::Problem::FolderFailed, name, errno);
             return leaveMember(UNZ_OK);
+        }
         leaf = path->leaf;
+        if (leaf.empty()) // a folder entry: its folder is all there is to it
+            return leaveMember(UNZ_OK);
     }
 
     bool canOverwrite = uz_overwrite_;
@@ -233,10 +262,14 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
 
     zip::TargetFile file;
     if (!toMemory) {
-        if (!canOverwrite && zip::TargetExists(folder, leaf))
+        if (!canOverwrite && zip::TargetExists(folder, leaf)) {
+            NoteProblem(UnzipReport::Problem::ExistingKept, name, 0);
             return leaveMember(kTargetExists);
-        if (!file.Create(folder, leaf))
+        }
+        if (!file.Create(folder, leaf)) {
+            NoteProblem(UnzipReport::Problem::FileFailed, name, file.Error());
             return leaveMember(UNZ_OK);
+        }
     }
 
     for (;;) {
@@ -259,15 +292,26 @@ int TMiniZip::UnzipCurrentFile(const std::string& DestPath) {
         }
     }
 
-    if (!toMemory) {
-        const bool written = file.Close(code == UNZ_OK ? std::optional<std::time_t>(
-                                                             zip::DosDateToUnixTime(info.tmu_date))
-                                                       : std::nullopt);
-        if (!written && code == UNZ_OK)
-            code = UNZ_ERRNO;
-    }
+    // The reader's close checks the CRC: only an intact member is put in place.
     const int closed = reader.Close();
-    return code == UNZ_OK ? closed : code;
+    if (code == UNZ_OK)
+        code = closed;
+    if (toMemory)
+        return code;
+    if (code != UNZ_OK) {
+        const bool writeFailed = code == UNZ_ERRNO && file.Error() != 0;
+        NoteProblem(writeFailed ? UnzipReport::Problem::FileFailed
+                                : UnzipReport::Problem::MemberDamaged,
+                    name, writeFailed ? file.Error() : code);
+        file.Discard();
+        return code;
+    }
+    if (!file.Commit(zip::DosDateToUnixTime(info.tmu_date))) {
+        NoteProblem(UnzipReport::Problem::FileFailed, name, file.Error());
+        return UNZ_ERRNO;
+    }
+    report_.written.push_back(name);
+    return UNZ_OK;
 }
 
 } // namespace vx

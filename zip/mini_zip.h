@@ -22,6 +22,26 @@ class TMiniZip;
 
 enum class PrgsType : int { Unzip = 1 };
 
+// What the last UnzipAll did, member by member, so that a caller can tell a complete unpack
+// from one that stopped or left members out.
+struct UnzipReport {
+    enum class Problem {
+        None,
+        NoArchive,     // no archive could be opened or walked
+        NameRefused,   // a member name that would leave the destination or is not allowed
+        FolderFailed,  // a member's folder could not be made
+        FileFailed,    // the member's file could not be created, written or put in place
+        ExistingKept,  // the target exists and was not to be replaced
+        MemberDamaged, // read, CRC or format error of the member's data
+    };
+    bool walked = false;              // every member was visited
+    std::vector<std::string> written; // member names (as in the archive) put in place
+    Problem problem = Problem::None;  // the first problem met
+    std::string problemMember;
+    int error = 0; // errno for FolderFailed/FileFailed, the minizip code for MemberDamaged
+    bool Complete() const { return walked && problem == Problem::None; }
+};
+
 // Raised after every read from a member: the count just read, 0 at the end, negative on error.
 using TPrgsEvent = std::function<void(TMiniZip& Sender, PrgsType ProgrType,
                                       const std::string& Filename, std::int32_t uncompressed_size)>;
@@ -76,8 +96,11 @@ class TMiniZip {
     // Extracts every member in directory order below DestPath. False when no archive can be
     // opened or the directory cannot be walked; True otherwise, also when a member stopped the
     // walk (existing target, read, CRC or write error). Members that cannot be placed (folder or
-    // file not creatable, absolute names, names leaving the destination) are skipped.
+    // file not creatable, absolute names, names leaving the destination) are skipped. A member
+    // is put in place only when complete and intact; LastReport() tells what happened.
     bool UnzipAll(std::string DestPath);
+    // What the last UnzipAll / UnzipAllInto did.
+    const UnzipReport& LastReport() const { return report_; }
     // UnzipAll into the open folder `folder`: members and their folders are created relative to
     // it, never by path; `shownPath` (the folder's path) only prefixes the names in the events.
     bool UnzipAllInto(int folder, std::string shownPath);
@@ -90,6 +113,7 @@ class TMiniZip {
     class BusyScope;
     class WalkScope;
     void CloseArchive();
+    void NoteProblem(UnzipReport::Problem problem, const std::string& member, int error);
     // The member's folder during UnzipAll, kept open for the following members (-1: none).
     int WalkFolder(const std::string& base, std::vector<std::string> folders);
 
@@ -112,6 +136,7 @@ class TMiniZip {
         zip::UniqueFd fd;
     } folder_;
     std::unique_ptr<std::ostream> mem_stream_;
+    UnzipReport report_;
 };
 
 } // namespace vx
