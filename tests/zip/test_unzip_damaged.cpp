@@ -78,7 +78,8 @@ TEST_F(Damaged, FlippedDataByteStopsTheWalkWithACrcError) {
     zip.ZipFileName(zipPath.string());
     EXPECT_TRUE(zip.UnzipAll(dest.string()));
     EXPECT_EQ(ReadFile(dest / "a.txt"), "A");
-    EXPECT_EQ(ReadFile(dest / "b.txt").size(), payload.size()); // kept as written
+    EXPECT_FALSE(fs::exists(dest / "b.txt")); // a damaged member is never put in place
+    EXPECT_EQ(ListDir(dest), (std::vector<std::string>{"a.txt"})); // nor a part of it
     EXPECT_FALSE(fs::exists(dest / "c.txt"));
 
     WriteZip(zipPath, {{.name = "b.txt", .data = payload, .method = 0}});
@@ -191,7 +192,7 @@ TEST_F(Damaged, BadDeflateDataOrSizeFailsTheMember) {
         EXPECT_TRUE(zip.UnzipAll(dest.string()));
         zip.OnProgress = nullptr;
         EXPECT_EQ(last, c.code == Z_DATA_ERROR ? Z_DATA_ERROR : 0);
-        EXPECT_TRUE(fs::exists(dest / "d.bin")); // keeps what was written
+        EXPECT_EQ(ListDir(dest), std::vector<std::string>{}); // nothing of the damaged member
         EXPECT_FALSE(fs::exists(dest / "e.txt"));
     }
 }
