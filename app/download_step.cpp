@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/archive_scope.h"
 #include "app/download_folder.h"
+#include "app/outcome_text.h"
 #include "app/memo_text.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
@@ -27,6 +29,7 @@
 #include "transfer/fileutil.h"
 #include "transfer/request_rules.h"
 #include "transfer/updownload_form.h"
+#include "zip/member_name.h"
 #include "ui_wizupdate.h"
 
 namespace vx {
@@ -42,25 +45,15 @@ std::string LocalName(std::string name) {
     return name;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto cut = path.find_last_of(platform::kPathSeps);
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// Lends an archive inside the download folder to the zip component for one use; the component
-// must not keep a descriptor number that is closed afterwards.
-class ArchiveScope {
-  public:
-    ArchiveScope(TMiniZip& zip, int folder, const std::string& name) : zip_(zip) {
-        zip_.ZipFileAt(folder, name);
+// True when the unpack put the archive's top-level member `leaf` in place.
+bool WroteMember(const UnzipReport& report, const std::string& leaf) {
+    for (const std::string& member : report.written) {
+        const auto path = zip::ResolveMemberPath(member);
+        if (path && path->folders.empty() && path->leaf == leaf)
+            return true;
     }
-    ~ArchiveScope() { zip_.ZipFileName(std::string()); }
-    ArchiveScope(const ArchiveScope&) = delete;
-    ArchiveScope& operator=(const ArchiveScope&) = delete;
-
-  private:
-    TMiniZip& zip_;
-};
+    return false;
+}
 
 // At most `limit` bytes from the start of the regular file `name` below `folder`.
 std::optional<std::string> ReadFileStart(int folder, const std::string& name, std::size_t limit) {
@@ -69,22 +62,6 @@ std::optional<std::string> ReadFileStart(int folder, const std::string& name, st
     if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return platform::ReadStart(fd.Get(), limit);
-}
-
-// Copies the downloaded file to the user's chosen path, replacing a file there but never
-// writing through a symbolic link, into a special file or onto the download itself.
-bool CopyOut(int folder, const std::string& name, const std::string& chosen) {
-    const platform::UniqueFd in = platform::OpenFileBeneath(folder, name, O_RDONLY | O_NONBLOCK);
-    struct stat from {};
-    if (!in || ::fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode))
-        return false;
-    const platform::UniqueFd out(
-        ::openat(AT_FDCWD, chosen.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
-    struct stat to {};
-    if (!out || ::fstat(out.Get(), &to) != 0 || !S_ISREG(to.st_mode) ||
-        (to.st_dev == from.st_dev && to.st_ino == from.st_ino))
-        return false;
-    return ::ftruncate(out.Get(), 0) == 0 && CopyContent(in.Get(), out.Get()) == from.st_size;
 }
 
 } // namespace
@@ -101,6 +78,7 @@ void TWizUpdate::RunDownload() {
                 w.EndDownloadStep();
         }
     } finally{*this, processEnded};
+    ui->DownloadReport->clear();
 
     const UpdateFileAnswer answer = QueryUpdateFile();
     if (!isVisible()) // the wizard was left while the server was asked
@@ -145,13 +123,25 @@ void TWizUpdate::RunDownload() {
         }
         std::string program = name;
         if (target.find(".zip") != std::string::npos) {
-            // Unpacked beside the archive, inside the folder we hold open.
+            program = ReplaceFileExt(name, "exe");
+            // Unpacked beside the archive, inside the folder we hold open. Only a complete
+            // unpack that wrote the installer itself in this run leads to a start.
+            UnzipReport report;
             if (const auto place = platform::OpenBeneath(folder.fd.Get(), name)) {
                 ArchiveScope archive(MiniZip1, place->folder.Get(), place->leaf);
-                MiniZip1.UnzipAllInto(place->folder.Get(), FolderOf(target)); // a damaged archive shows when the start fails
+                MiniZip1.UnzipAllInto(place->folder.Get(), FolderOf(target));
+                report = MiniZip1.LastReport();
             }
-            program = ReplaceFileExt(name, "exe");
             QCoreApplication::processEvents();
+            std::string problem = UnpackProblemText(report);
+            if (problem.empty() && !WroteMember(report, program.substr(FolderOf(program).size())))
+                problem = "das Archiv enthält kein " + program.substr(FolderOf(program).size());
+            if (!problem.empty()) {
+                ReportOnPage(QString::fromStdString("Entpacken fehlgeschlagen, das Update wird "
+                                                    "nicht installiert: " + problem));
+                WarnError(this, QStringLiteral("Es ist ein Fehler aufgetreten"));
+                return;
+            }
         }
         if (platform::OpenFileAt(folder.fd.Get(), program, "/silent", folder.path + program)) {
             processEnded = true;
@@ -193,24 +183,6 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
         }
     }
     return ok;
-}
-
-void TWizUpdate::SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name) {
-    const std::string target = folder.path + name;
-    SaveDialog1.Title = QStringLiteral("Heruntergeladenes Update speichern");
-    SaveDialog1.FileName = QString::fromStdString(ReplaceFileExt(target.substr(FolderOf(target).size()), "exe"));
-    SaveDialog1.InitialDir = QString::fromStdString(GetUserDocumentsFolder());
-    if (!SaveDialog1.Execute(this))
-        return;
-    const std::string chosen = SaveDialog1.FileName.toStdString();
-    if (target.find(".zip") != std::string::npos) {
-        if (const auto place = platform::OpenBeneath(folder.fd.Get(), name)) {
-            ArchiveScope archive(MiniZip1, place->folder.Get(), place->leaf);
-            MiniZip1.UnzipAll(FolderOf(chosen)); // the members land there; the chosen name is unused
-        }
-        return;
-    }
-    CopyOut(folder.fd.Get(), name, chosen); // the outcome of the copy is not reported
 }
 
 void TWizUpdate::BorrowProgressPanel() {

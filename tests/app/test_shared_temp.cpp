@@ -22,6 +22,7 @@
 #include "platform/admin.h"
 #include "server_fixture.h"
 #include "tests/app/download_walk.h"
+#include "tests/app/visible_text.h"
 #include "tests/app/wizard_fixture.h"
 
 using namespace vx;
@@ -201,6 +202,12 @@ void SharedTempTest::savePathWithPlantedLinks() {
     QVERIFY(Plant(QStringLiteral("ln -s %1/important %2/update.exe\nln -s %1 %2/sub\n").arg(victim, open), otherUser));
 
     UDMessageSeam::setNextAnswer(mrNo);
+    UDMessageSeam::setNextAnswer(mrOk); // the box that says the save failed
+    QStringList shownWithTheBox;
+    UDMessageSeam::setWhileAsked([&](const UDMessageCall& call) {
+        if (call.kind == 1)
+            shownWithTheBox = VisibleTexts(fx.wizard.get());
+    });
     TSaveDialog::QueueResult(open + QStringLiteral("/update.exe"));
     const QByteArray body = archive ? fx.MakeZip({{QStringLiteral("update.exe"), "#!/bin/sh\n"},
                                                   {QStringLiteral("sub/a.txt"), "A"},
@@ -215,6 +222,14 @@ void SharedTempTest::savePathWithPlantedLinks() {
     if (archive) // members that meet no link still arrive
         QCOMPARE(ReadAll(open + QStringLiteral("/liesmich.txt")), QByteArray("L"));
     QCOMPARE(fx.EndProcessCalls(), 0);
+    // The refusal is not silent: a box says so while the page names the file and the cause.
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{2});
+    QCOMPARE(UDMessageSeam::calls()[1].kind, 1);
+    QVERIFY(UDMessageSeam::calls()[1].msg.startsWith(archive ? QStringLiteral("Das Update wurde nur teilweise gespeichert.")
+                                                             : QStringLiteral("Das Update wurde nicht gespeichert.")));
+    const QString line = shownWithTheBox.filter(QStringLiteral("gespeichert in ")).value(0);
+    QVERIFY2(line.contains(QStringLiteral("„update.exe“: die Datei kann nicht geschrieben werden (dort liegt schon etwas")),
+             qPrintable(shownWithTheBox.join(QStringLiteral(" | "))));
 }
 
 void SharedTempTest::privateFolderOfAnEarlierRunIsReused() {

@@ -17,6 +17,7 @@
 #include "controls/ud_message.h"
 #include "platform/admin.h"
 #include "server_fixture.h"
+#include "tests/app/visible_text.h"
 #include "tests/app/wizard_fixture.h"
 #include "tinyproxy_fixture.h"
 #include "transfer/updownload_form.h"
@@ -339,6 +340,10 @@ void UpdateStepsTest::saveInsteadOfInstall() {
     } else {
         QCOMPARE(ReadAll(chosen), body);
     }
+    // Where the update went, and under which names, stands on the page.
+    const QString saved = QStringLiteral("Gespeichert in ") + fx.Path(QStringLiteral("gespeichert: ")) +
+                          (archive ? QStringLiteral("update.exe, sub/a.txt") : QStringLiteral("mein-update.exe"));
+    QVERIFY2(ShowsText(fx.wizard.get(), saved), qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
     QCOMPARE(fx.EndProcessCalls(), 0);
     QVERIFY(fx.CallerRuns().isEmpty());
     // The step ends with the wizard ready to be finished.
