@@ -48,6 +48,7 @@ class SignedUpdateTest : public QObject {
     void signatureDecidesTheInstall();
     void unusableKeyFileRefusesEveryUpdate();
     void refusedFilesAreNeverOfferedForSaving();
+    void oversizedSignatureReplyIsNoSignature();
 
   private:
     // Serves `name` with `body` and, unless `signature` is null, "<name>.minisig"; walks to the
@@ -174,6 +175,9 @@ void SignedUpdateTest::signatureDecidesTheInstall() {
         if (QString::fromStdString(log[i].target) == signatureRequest)
             at = static_cast<int>(i);
     QVERIFY2(at > 0, "no signature request");
+    // Without a signature the file itself is never asked for; otherwise it comes last.
+    const bool bodyFetched = how != "missing" && how != "garbage";
+    QCOMPARE(at == static_cast<int>(log.size()) - 1, !bodyFetched);
     QCOMPARE(log[at].Header("User-Agent"), log.back().Header("User-Agent"));
     QVERIFY(log[at].Header("Referer") != "");
     QCOMPARE(log.back().Header("Referer"), log[at].Header("Referer"));
@@ -245,6 +249,23 @@ void SignedUpdateTest::refusedFilesAreNeverOfferedForSaving() {
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Kein Admin angemeldet!\r\n\r\nUpdatedatei sichern?"));
     QCOMPARE(ReadAll(chosen), QByteArray("MZ update body"));
+}
+
+void SignedUpdateTest::oversizedSignatureReplyIsNoSignature() {
+    // A reply to the signature request that would go on and on (here it stalls after 20000
+    // bytes) is cut at the size a signature can have, and counts as none.
+    updserver::Faults stall;
+    stall.stallAfter = 20000;
+    server->SetFaults(stall);
+    UDMessageSeam::setNextAnswer(mrOk);
+    RunSigned(QStringLiteral("update.zip"), "PK update",
+              "untrusted comment: x\n" + QByteArray(40 * 1024, 'A'));
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    QCOMPARE(UDMessageSeam::calls()[0].msg, kFailed);
+    QCOMPARE(Memo(), kMissing);
+    QVERIFY(ShowsText(fx.wizard.get(), kMissing));
+    QVERIFY(QString::fromStdString(server->Log().back().target).contains(QStringLiteral("update.zip.minisig")));
+    QCOMPARE(QDir(DownloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(SignedUpdateTest)
