@@ -36,8 +36,8 @@ int CopyOut(int folder, const std::string& name, const std::string& chosen) {
     if (!in || ::fstat(in.Get(), &from) != 0 || !S_ISREG(from.st_mode))
         return ENOENT;
     const std::string into = FolderOf(chosen);
-    const platform::UniqueFd dir(::openat(AT_FDCWD, into.empty() ? "." : into.c_str(),
-                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::UniqueFd dir(
+        ::openat(AT_FDCWD, into.empty() ? "." : into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir)
         return errno;
     zip::TargetFile out;
@@ -56,7 +56,8 @@ int CopyOut(int folder, const std::string& name, const std::string& chosen) {
 void TWizUpdate::SaveDownloadedUpdate(const DownloadFolder& folder, const std::string& name) {
     const std::string target = folder.path + name;
     SaveDialog1.Title = QStringLiteral("Heruntergeladenes Update speichern");
-    SaveDialog1.FileName = QString::fromStdString(ReplaceFileExt(target.substr(FolderOf(target).size()), "exe"));
+    SaveDialog1.FileName =
+        QString::fromStdString(ReplaceFileExt(target.substr(FolderOf(target).size()), "exe"));
     SaveDialog1.InitialDir = QString::fromStdString(GetUserDocumentsFolder());
     if (!SaveDialog1.Execute(this))
         return;
@@ -86,11 +87,12 @@ void TWizUpdate::SaveDownloadedUpdate(const DownloadFolder& folder, const std::s
     }
     ReportOnPage(QString::fromStdString(SaveLine(ShownFolder(into), saved, problem)));
     if (!problem.empty())
-        UDMessageDlg(QString::fromStdString(
-                         (saved.empty() ? std::string("Das Update wurde nicht gespeichert.")
-                                        : std::string("Das Update wurde nur teilweise gespeichert.")) +
-                         "\r\n\r\n" + problem),
-                     1, mbOK, this);
+        UDMessageDlg(
+            QString::fromStdString(
+                (saved.empty() ? std::string("Das Update wurde nicht gespeichert.")
+                               : std::string("Das Update wurde nur teilweise gespeichert.")) +
+                "\r\n\r\n" + problem),
+            1, mbOK, this);
 }
 
 } // namespace vx

@@ -9,7 +9,9 @@
 namespace vx {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // The one value of `key`, or nullopt when it is missing or given with two different values.
 std::optional<std::string> ValueOf(const std::vector<std::pair<std::string, std::string>>& tokens,
@@ -94,7 +96,8 @@ int CompareVersions(const std::string& a, const std::string& b) {
 }
 
 BindingVerdict CheckBinding(std::string_view comment, const std::string& requestName,
-                            const std::string& offeredVersion, const std::string& installedVersion) {
+                            const std::string& offeredVersion,
+                            const std::string& installedVersion) {
     const auto tokens = CommentTokens(comment);
     const auto product = ValueOf(tokens, "product");
     if (product != kSignedProduct)

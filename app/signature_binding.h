@@ -21,10 +21,10 @@ std::vector<std::pair<std::string, std::string>> CommentTokens(std::string_view 
 
 enum class Binding {
     Holds,
-    OtherProduct,   // product missing or not ours
-    OtherFile,      // file missing or not the requested name
-    OtherVersion,   // version missing or not the offered text
-    OlderVersion,   // the signed version is older than the installed one
+    OtherProduct, // product missing or not ours
+    OtherFile,    // file missing or not the requested name
+    OtherVersion, // version missing or not the offered text
+    OlderVersion, // the signed version is older than the installed one
 };
 
 struct BindingVerdict {

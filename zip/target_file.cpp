@@ -58,7 +58,9 @@ int ReplaceRefusal(int dir, const std::string& leaf) {
     return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() ? 0 : EEXIST;
 }
 
-TargetFile::~TargetFile() { Discard(); }
+TargetFile::~TargetFile() {
+    Discard();
+}
 
 bool TargetFile::Fail(int error) {
     Discard();

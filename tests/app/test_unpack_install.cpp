@@ -66,11 +66,13 @@ void UnpackInstallTest::incompleteUnpackStartsNothing_data() {
     QTest::addColumn<QString>("cause");
     QTest::newRow("installer of an earlier run, archive without one")
         << QStringLiteral("stale") << QStringLiteral("das Archiv enthält kein update.exe");
-    QTest::newRow("damaged member") << QStringLiteral("damaged")
-                                    << QStringLiteral("„liesmich.txt“: die Datei im Archiv ist beschädigt");
+    QTest::newRow("damaged member")
+        << QStringLiteral("damaged")
+        << QStringLiteral("„liesmich.txt“: die Datei im Archiv ist beschädigt");
     QTest::newRow("disk fills up while the question is open")
         << QStringLiteral("full")
-        << QStringLiteral("„grafik.bin“: die Datei kann nicht geschrieben werden (kein Platz mehr auf dem Datenträger)");
+        << QStringLiteral("„grafik.bin“: die Datei kann nicht geschrieben werden (kein Platz mehr "
+                          "auf dem Datenträger)");
 }
 
 void UnpackInstallTest::incompleteUnpackStartsNothing() {
@@ -90,7 +92,8 @@ void UnpackInstallTest::incompleteUnpackStartsNothing() {
         body = fx.MakeZip({{QStringLiteral("liesmich.txt"), "Neu in 4.6"}});
     } else if (fault == QStringLiteral("damaged")) {
         const QByteArray text = Noise(4096); // stored as it is: it does not shrink
-        body = fx.MakeZip({{QStringLiteral("update.exe"), installer}, {QStringLiteral("liesmich.txt"), text}});
+        body = fx.MakeZip(
+            {{QStringLiteral("update.exe"), installer}, {QStringLiteral("liesmich.txt"), text}});
         const qsizetype at = body.indexOf(text);
         QVERIFY(at > 0);
         body[at + 1000] = static_cast<char>(body[at + 1000] ^ 0x40);
@@ -114,7 +117,8 @@ void UnpackInstallTest::incompleteUnpackStartsNothing() {
                 while (filler.write(QByteArray(64 * 1024, 'f')) > 0 && filler.flush()) {
                 }
             filler.close();
-            QFile::remove(tmp + QStringLiteral("/filler")); // room for the archive, not for its members
+            QFile::remove(tmp +
+                          QStringLiteral("/filler")); // room for the archive, not for its members
             QFile small(tmp + QStringLiteral("/filler"));
             if (small.open(QIODevice::WriteOnly))
                 small.write(QByteArray(512 * 1024, 'f'));
@@ -129,8 +133,10 @@ void UnpackInstallTest::incompleteUnpackStartsNothing() {
     QTest::qWait(200); // a started program would have written its record by now
     QVERIFY(fx.CallerRuns().isEmpty());
     QCOMPARE(fx.EndProcessCalls(), 0);
-    const QString line = QStringLiteral("Entpacken fehlgeschlagen, das Update wird nicht installiert: ") + cause;
-    QVERIFY2(shownWithError.filter(line).size() == 1, qPrintable(shownWithError.join(QStringLiteral(" | "))));
+    const QString line =
+        QStringLiteral("Entpacken fehlgeschlagen, das Update wird nicht installiert: ") + cause;
+    QVERIFY2(shownWithError.filter(line).size() == 1,
+             qPrintable(shownWithError.join(QStringLiteral(" | "))));
     QVERIFY(ShowsText(fx.wizard.get(), line)); // and it stays there
 }
 

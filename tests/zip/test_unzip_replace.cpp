@@ -54,8 +54,8 @@ TEST_F(Replace, WhatLiesUnderTheNameIsReplacedOrRefusedNeverWrittenThrough) {
     const fs::path victim = outside / "victim";
     const Case cases[] = {
         {"own file", [](const fs::path& at) { test::WriteFile(at, std::string(5000, 'o')); }, true},
-        {"hard link to a file elsewhere", [&](const fs::path& at) { fs::create_hard_link(victim, at); },
-         true},
+        {"hard link to a file elsewhere",
+         [&](const fs::path& at) { fs::create_hard_link(victim, at); }, true},
         {"symbolic link", [&](const fs::path& at) { fs::create_symlink(victim, at); }, false},
         {"fifo", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, false},
         {"folder", [](const fs::path& at) { fs::create_directory(at); }, false},
@@ -111,11 +111,17 @@ TEST_F(Replace, ReportNamesTheFirstProblem) {
     };
     const Case cases[] = {
         {"all placed, folder entries included",
-         {{.name = "sub/", .data = ""}, {.name = "sub/x.txt", .data = "x"}}, Problem::None, ""},
-        {"name leaving the destination", {{.name = "../evil", .data = "e"}, {.name = "ok", .data = "k"}},
-         Problem::NameRefused, "../evil"},
-        {"folder blocked by a file", {{.name = "ok", .data = "k"}, {.name = "ok/x", .data = "x"}},
-         Problem::FolderFailed, "ok/x"},
+         {{.name = "sub/", .data = ""}, {.name = "sub/x.txt", .data = "x"}},
+         Problem::None,
+         ""},
+        {"name leaving the destination",
+         {{.name = "../evil", .data = "e"}, {.name = "ok", .data = "k"}},
+         Problem::NameRefused,
+         "../evil"},
+        {"folder blocked by a file",
+         {{.name = "ok", .data = "k"}, {.name = "ok/x", .data = "x"}},
+         Problem::FolderFailed,
+         "ok/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
