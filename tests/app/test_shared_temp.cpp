@@ -72,6 +72,8 @@ class SharedTempTest : public QObject {
     void plantedNamesAreNeitherUsedNorStarted();
     void savePathWithPlantedLinks_data();
     void savePathWithPlantedLinks();
+    void saveIntoASharedFolder_data();
+    void saveIntoASharedFolder();
     void privateFolderOfAnEarlierRunIsReused();
 
   private:
@@ -230,6 +232,65 @@ void SharedTempTest::savePathWithPlantedLinks() {
     const QString line = shownWithTheBox.filter(QStringLiteral("gespeichert in ")).value(0);
     QVERIFY2(line.contains(QStringLiteral("„update.exe“: die Datei kann nicht geschrieben werden (dort liegt schon etwas")),
              qPrintable(shownWithTheBox.join(QStringLiteral(" | "))));
+}
+
+void SharedTempTest::saveIntoASharedFolder_data() {
+    QTest::addColumn<QString>("plant"); // run in the shared folder before the save; %V victim
+    QTest::addColumn<bool>("otherUser");
+    QTest::addColumn<bool>("replaced"); // else refused, visibly
+    for (const bool archive : {false, true}) {
+        const char* kind = archive ? "update.zip" : "update.exe";
+        QTest::addRow("%s: hard link to a file of ours", kind)
+            << QStringLiteral("ln %V/important update.exe") << false << true;
+        QTest::addRow("%s: another user's file", kind)
+            << QStringLiteral("printf theirs >update.exe; chmod 0666 update.exe") << true << false;
+        QTest::addRow("%s: another user's FIFO", kind) << QStringLiteral("mkfifo -m 0666 update.exe") << true << false;
+    }
+}
+
+void SharedTempTest::saveIntoASharedFolder() {
+    QFETCH(QString, plant);
+    QFETCH(bool, otherUser);
+    QFETCH(bool, replaced);
+    const bool archive = QString::fromUtf8(QTest::currentDataTag()).startsWith(QStringLiteral("update.zip"));
+    if (::geteuid() != 0)
+        QSKIP("another user's plants need root to drop to nobody");
+    const QString open = fx.Path(QStringLiteral("offen"));
+    QDir().mkpath(open);
+    ::chmod(QFile::encodeName(open).constData(), 01777);
+    const QString victim = fx.Path(QStringLiteral("victim"));
+    QVERIFY(Plant(QStringLiteral("cd %1\n").arg(open) + QString(plant).replace(QStringLiteral("%V"), victim), otherUser));
+    const QString target = open + QStringLiteral("/update.exe");
+    struct stat before {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &before), 0);
+
+    UDMessageSeam::setNextAnswer(mrNo);
+    if (!replaced)
+        UDMessageSeam::setNextAnswer(mrOk);
+    TSaveDialog::QueueResult(target);
+    const QByteArray program("MZ new update");
+    const QByteArray body = archive ? fx.MakeZip({{QStringLiteral("update.exe"), program}}) : program;
+    WalkToDownload(fx, *server, archive ? QStringLiteral("update.zip") : QStringLiteral("update.exe"), body);
+
+    QCOMPARE(ReadAll(victim + QStringLiteral("/important")), QByteArray("keep")); // never written through
+    struct stat after {};
+    QCOMPARE(::lstat(QFile::encodeName(target).constData(), &after), 0);
+    if (replaced) {
+        QCOMPARE(ReadAll(target), program);
+        QCOMPARE(after.st_nlink, nlink_t{1});
+        QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+        QVERIFY(ShowsText(fx.wizard.get(), QStringLiteral("Gespeichert in %1: update.exe").arg(open)));
+    } else {
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_uid, before.st_uid);
+        if (S_ISREG(after.st_mode))
+            QCOMPARE(ReadAll(target), QByteArray("theirs"));
+        QCOMPARE(UDMessageSeam::calls().size(), std::size_t{2});
+        QVERIFY(UDMessageSeam::calls()[1].msg.startsWith(QStringLiteral("Das Update wurde nicht gespeichert.")));
+        QVERIFY(ShowsText(fx.wizard.get(), QStringLiteral("Nicht gespeichert in %1: „update.exe“").arg(open)));
+    }
+    QCOMPARE(QDir(open).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("update.exe")}); // and no temporary file
 }
 
 void SharedTempTest::privateFolderOfAnEarlierRunIsReused() {
