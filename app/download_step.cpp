@@ -204,7 +204,7 @@ void TWizUpdate::EndDownloadStep() {
     ui->cancelbtn->setEnabled(true);
     ui->fertigbtn->setEnabled(true);
     SetFertigTag(1);
-    ui->fertigbtn->setText(QStringLiteral("Beenden"));
+    ui->fertigbtn->setText(QStringLiteral("&Beenden"));
 }
 
 } // namespace vx

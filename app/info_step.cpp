@@ -80,7 +80,7 @@ void TWizUpdate::updatefreiedChange(const QString& text) {
         return;
     }
     ui->nextBtn->setEnabled(false);
-    ui->fertigbtn->setText(QStringLiteral("Beenden"));
+    ui->fertigbtn->setText(QStringLiteral("&Beenden"));
     SetFertigTag(1);
 }
 

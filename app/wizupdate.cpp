@@ -1,9 +1,11 @@
 #include "app/wizupdate.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 #include "app/caller.h"
@@ -44,7 +46,12 @@ TWizUpdate::TWizUpdate(QString programFolder, QString firstArgument, QWidget* pa
     ui->setupUi(this);
     connect(ui->Notebook1, &QStackedWidget::currentChanged, this,
             [this](int page) { RunGuarded([&] { Notebook1PageChanged(page); }); });
-    connect(ui->nextBtn, &QToolButton::clicked, this, [this] { RunGuarded([this] { nextBtnClick(); }); });
+    // Weiter's work (a server query, the whole download step) starts after the click has
+    // returned: whoever pressed it, a screen reader's action too, is answered at once.
+    connect(ui->nextBtn, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { nextBtnClick(); }); },
+                                  Qt::QueuedConnection);
+    });
     connect(ui->backbtn, &QToolButton::clicked, this, [this] { RunGuarded([this] { backbtnClick(); }); });
     connect(ui->fertigbtn, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { fertigbtnClick(); }); });
@@ -199,8 +206,46 @@ int TWizUpdate::PageIndex() const { return ui->Notebook1->currentIndex(); }
 
 void TWizUpdate::GoToPage(int page) { ui->Notebook1->setCurrentIndex(page); }
 
+void TWizUpdate::FocusFirstControl() {
+    // A keyboard or screen-reader user lands on what the new page shows; a page without a
+    // control of its own leaves the focus where it is (on the button bar).
+    QWidget* page = ui->Notebook1->currentWidget();
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            break;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(page) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TWizUpdate::keyPressEvent(QKeyEvent* event) {
+    auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The focused button, else Weiter as the default action of every page.
+        if (focused && focused->isEnabled() && focused->isVisible())
+            focused->click();
+        else if (ui->nextBtn->isEnabled())
+            ui->nextBtn->click();
+        return;
+    case Qt::Key_Escape:
+        // During the download Abbrechen is off, and Escape stops the download instead.
+        if (downloadStepRunning_ && transfer_ && transfer_->SpeedButton1->isVisible())
+            transfer_->SpeedButton1->click();
+        else if (ui->cancelbtn->isEnabled())
+            ui->cancelbtn->click();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void TWizUpdate::Notebook1PageChanged(int page) {
     SetPageState(page);
+    FocusFirstControl();
     if (page == 1 && PrimaryChannel)
         ShowUpdateInfoPrimary();
     else if (page == 2)
@@ -266,7 +311,7 @@ void TWizUpdate::fertigbtnClick() {
         return;
     default:
         fertigTag_ = 1;
-        ui->fertigbtn->setText(QStringLiteral("schließen"));
+        ui->fertigbtn->setText(QStringLiteral("&schließen"));
     }
 }
 

@@ -67,6 +67,8 @@ class TWizUpdate : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Return presses the focused button or else Weiter; Escape is Abbrechen.
+    void keyPressEvent(QKeyEvent* event) override;
 
   private slots:
     void Notebook1PageChanged(int page);
@@ -81,6 +83,8 @@ class TWizUpdate : public QWidget {
     void FormShow();
     void LoadHostSettingsStep();
     void GoToPage(int page);
+    // Moves the focus to the first control of the page shown, if it has one.
+    void FocusFirstControl();
     // Starts the caller named by the first argument; true when the process was ended.
     bool RestartCaller();
 

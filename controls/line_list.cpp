@@ -5,7 +5,7 @@
 namespace vx {
 
 void TLineList::Changed() {
-    sheet_->update();
+    sheet_->TextChanged();
 }
 
 void TLineList::Put(int index, const QString& line) {

@@ -1,5 +1,6 @@
 #include "controls/text_sheet.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +9,9 @@
 #include <functional>
 #include <optional>
 
+#include "controls/accessible.h"
 #include "controls/default_font.h"
+#include "controls/sheet_text.h"
 
 namespace vx {
 
@@ -37,17 +40,28 @@ TTextfolie::TTextfolie(QWidget* parent)
       surfaceFont_(DefaultInterfaceFont()) {
     resize(200, 150);
     setAutoFillBackground(true);
+    InstallControlsAccessibility();
 }
 
 void TTextfolie::Changed() {
     update();
 }
 
+void TTextfolie::TextChanged() {
+    update();
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString TTextfolie::PlainText() const {
+    return QString::fromStdU32String(PlainSheetText(JoinedText(), static_cast<std::size_t>(anfang_ - 1)));
+}
+
 void TTextfolie::setAnfang(int value) {
     value = std::max(value, 1);
     if (value != anfang_) {
         anfang_ = value;
-        Changed();
+        TextChanged(); // another part of the text is shown
     }
 }
 
@@ -62,8 +76,13 @@ void TTextfolie::setSeite(int n) {
     if (n == seite_)
         return;
     const PageChoice choice = SelectPage(JoinedText(), n);
+    const bool moved = anfang_ != static_cast<int>(choice.anfang);
     anfang_ = static_cast<int>(choice.anfang);
     seite_ = choice.page;
+    if (moved) { // no repaint is requested here, but a reader is told of the new page
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TTextfolie::setTopDist(int value) {

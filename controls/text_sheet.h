@@ -68,6 +68,11 @@ class TTextfolie : public QWidget {
 
     // The text the sheet shows: every line followed by CR LF.
     std::u32string JoinedText() const;
+    // The page shown from Anfang on as plain text (see PlainSheetText): what a screen reader
+    // reads as the sheet's name and text.
+    QString PlainText() const;
+    // After a change of the lines: repaint, and tell accessibility tools the name changed.
+    void TextChanged();
     // The lines as the current properties lay them out (what paint draws).
     std::vector<PlacedLine> Layout() const;
 

@@ -1,5 +1,6 @@
 #include "controls/ud_msg_dlg.h"
 
+#include <QAccessible>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "controls/msg_symbol.h"
 #include "controls/speed_button.h"
 #include "controls/text_sheet.h"
 
@@ -71,10 +73,9 @@ TUDMsgDlg::TUDMsgDlg(QWidget* parent) : QDialog(parent) {
     Panel3->setFixedWidth(kMsgPictureColumn);
     auto* picLayout = new QVBoxLayout(Panel3);
     picLayout->setContentsMargins(0, 0, 0, 0);
-    aktpic = new QToolButton(Panel3);
+    aktpic = new TMsgSymbol(Panel3);
     aktpic->setObjectName(QStringLiteral("aktpic"));
     aktpic->setAutoRaise(true);
-    aktpic->setFocusPolicy(Qt::NoFocus);
     aktpic->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     aktpic->setFixedSize(53, 41);
     aktpic->hide();
@@ -121,7 +122,17 @@ QToolButton* TUDMsgDlg::MakeButton(const QString& name, const QString& caption, 
     b->setIconSize(QSize(18, 18));
     b->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);
     b->hide();
-    connect(b, &QToolButton::clicked, this, [this, result] { done(result); });
+    // The answer is given after the click has returned, so that whoever pressed the button (a
+    // screen reader's action, too) hears back at once, not when the caller's next step ends.
+    connect(b, &QToolButton::clicked, this, [this, result] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, result] {
+                if (isVisible())
+                    done(result);
+            },
+            Qt::QueuedConnection);
+    });
     return b;
 }
 
@@ -138,6 +149,7 @@ void TUDMsgDlg::SetKind(int kind) {
         {"Bestätigung", QStyle::SP_MessageBoxQuestion, {33, 32}},
     };
     aktpic->setFixedSize(53, 41);
+    kind_ = kind;
     if (kind == 4) {
         setWindowTitle(QStringLiteral("Meldung"));
         return;
@@ -149,6 +161,7 @@ void TUDMsgDlg::SetKind(int kind) {
     const QPixmap pm = Symbol(style(), k.symbol, k.size);
     aktpic->setIcon(pm);
     aktpic->setIconSize(pm.size());
+    aktpic->setAccessibleName(windowTitle());
     // Fill the picture column, as the designed button aligned to its client area does.
     aktpic->setMinimumSize(0, 0);
     aktpic->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -161,6 +174,9 @@ void TUDMsgDlg::SetText(const QString& msg) {
     for (const std::u32string& l : SplitMessage(msg.toStdU32String()))
         lines.append(QString::fromStdU32String(l));
     Textfolie1->Lines().AddStrings(lines);
+    // The message is what a screen reader reads out with the dialog's title, as for the
+    // system's own message boxes.
+    setAccessibleDescription(Textfolie1->PlainText());
     int widest = 0;
     for (const QString& l : lines)
         widest = std::max(widest, Textfolie1->SurfaceTextWidth(l));
@@ -203,6 +219,18 @@ void TUDMsgDlg::showEvent(QShowEvent* event) {
         PlaceButtons();
     }
     QDialog::showEvent(event);
+    if (kind_ == 0 || kind_ == 1) { // warnings and errors are announced even without focus
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+QToolButton* TUDMsgDlg::CancelAnswerButton() const {
+    // The answer that means "leave it": Cancel, else No, else OK; Yes only when it stands alone.
+    for (QToolButton* b : {CancelBtn, NoBtn, OKBtn, YesBtn})
+        if (!b->isHidden())
+            return b;
+    return nullptr;
 }
 
 void TUDMsgDlg::reject() {
@@ -210,10 +238,19 @@ void TUDMsgDlg::reject() {
 }
 
 void TUDMsgDlg::keyPressEvent(QKeyEvent* event) {
-    // Like the designed speed buttons: Escape does nothing, and a button's underlined letter
-    // triggers it with or without Alt.
+    // Escape gives the cancel answer, Return presses the button that has the focus, and a
+    // button's underlined letter triggers it with or without Alt.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        if (QToolButton* b = CancelAnswerButton())
+            b->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        for (QToolButton* b : {OKBtn, YesBtn, NoBtn, CancelBtn})
+            if (b->hasFocus() && !b->isHidden())
+                b->click();
         return;
     }
     const QString key = event->text().toUpper();

@@ -1,6 +1,8 @@
 #pragma once
 // TUDMsgDlg, the program's own modal message dialog: a kind (caption and symbol), a message
-// in a text sheet, and up to four buttons; it sizes itself to the message.
+// in a text sheet, and up to four buttons; it sizes itself to the message. Screen readers get
+// the message as the dialog's description (and an alert for warnings and errors); Escape gives
+// the cancel answer, Return presses the focused button.
 #include <QDialog>
 #include <QSize>
 #include <QStyle>
@@ -46,6 +48,8 @@ class TUDMsgDlg : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The button Escape presses: the first shown of Cancel, No, OK, Yes; nullptr for none.
+    QToolButton* CancelAnswerButton() const;
     QToolButton* MakeButton(const QString& name, const QString& caption, int left, int result,
                             QStyle::StandardPixmap glyph);
     void ApplyOuterSize(QSize outer);
@@ -53,6 +57,7 @@ class TUDMsgDlg : public QDialog {
 
     QSize outer_;
     std::uint16_t buttons_ = 0;
+    int kind_ = -1;
 };
 
 } // namespace vx

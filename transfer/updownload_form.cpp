@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -87,6 +88,7 @@ TUpDownLoadForm::TUpDownLoadForm(QWidget* parent) : QWidget(parent, Qt::Window) 
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    ProgressBar1->setAccessibleName(QStringLiteral("Fortschritt"));
 
     SpeedButton1 = new QToolButton(progressPnl);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -97,6 +99,7 @@ TUpDownLoadForm::TUpDownLoadForm(QWidget* parent) : QWidget(parent, Qt::Window) 
     SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    SpeedButton1->installEventFilter(this);
 
     HTTP.SetWorkHandler([this](std::int64_t count) { HTTPWork(0, count); });
     HTTP.SetPumpHandler([] { QCoreApplication::processEvents(); });
@@ -120,13 +123,30 @@ void TUpDownLoadForm::resizeEvent(QResizeEvent* event) {
         progressPnl->setGeometry(0, 0, width(), kPanelHeight);
 }
 
+bool TUpDownLoadForm::eventFilter(QObject* watched, QEvent* event) {
+    // The cancel button is the one control of the progress panel: Return and Escape press it
+    // as Space does, wherever the panel sits.
+    if (watched == SpeedButton1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            if (SpeedButton1->isEnabled())
+                SpeedButton1->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TUpDownLoadForm::MoveOffScreen() {
     if (!offScreen_) {
         offScreen_ = true;
         // A window manager keeps part of a window it manages on the screen (openbox a tenth of
-        // it), so while it is away the window is not handed to one.
+        // it), so while it is away the window is not handed to one. Nor does it take the
+        // keyboard: the host that shows the panel keeps it.
         const bool shown = isVisible();
         setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+        setAttribute(Qt::WA_ShowWithoutActivating, true);
         if (shown)
             show();
     }
@@ -169,6 +189,8 @@ void TUpDownLoadForm::ReattachProgressPanel() {
         offScreen_ = false;
         const bool shown = isVisible();
         setWindowFlag(Qt::X11BypassWindowManagerHint, false);
+        setWindowFlag(Qt::WindowDoesNotAcceptFocus, false);
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
         if (shown)
             show();
     }
@@ -261,8 +283,17 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
 
         ExpectedSize = expectedSize;
         if (ExpectedSize > 0) {
-            show();
-            activateWindow();
+            if (progressPnl->parentWidget() == this) {
+                setAttribute(Qt::WA_ShowWithoutActivating, false);
+                show();
+                activateWindow();
+            } else {
+                // The panel is on the host's page: the window is shown, as always, but the
+                // keyboard stays with the host, on the panel's cancel button.
+                setAttribute(Qt::WA_ShowWithoutActivating, true);
+                show();
+                SpeedButton1->setFocus(Qt::OtherFocusReason);
+            }
             QCoreApplication::processEvents();
             ProgressBar1->setMaximum(100);
             WorkEventCount = 0;
@@ -302,8 +333,12 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         }
         if (n >= 0)
             result = !oversize && (ExpectedSize <= 0 || n == ExpectedSize);
-        if (ExpectedSize > 0)
+        if (ExpectedSize > 0) {
+            // The display refreshes only every few work events: the end is shown here, so a
+            // complete body stands at 100 in the bar as in the label.
             ShowProgressText(n < 0 ? 0 : n);
+            ProgressBar1->setValue(n < 0 ? 0 : ProgressPercent(n, ExpectedSize));
+        }
         if (isVisible())
             hide();
     } catch (const std::exception&) {

@@ -70,7 +70,8 @@ class TUpDownLoadForm : public QWidget {
     void ReattachProgressPanel();
     // Keeps the window above the screen's top edge while a host shows the progress: its top at
     // minus its outer (frame) height minus 10, so no strip of a window manager's frame shows.
-    // A frame that appears only once the window is shown is taken into account then.
+    // A frame that appears only once the window is shown is taken into account then. Until
+    // then the window never takes the focus or becomes the active window.
     void MoveOffScreen();
 
     HttpClient HTTP;
@@ -87,6 +88,7 @@ class TUpDownLoadForm : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void ShowProgressText(std::int64_t value);

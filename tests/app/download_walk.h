@@ -17,7 +17,7 @@ inline vx::TWizUpdate& WalkToDownload(WizardFixture& fx, vx::test::TestUpdateSer
     server.Put("primary", "info.txt", ("u:x;y;z;" + offered + "\r\nNeu\r\n").toStdString());
     fx.WriteHostProgram(QStringLiteral("4.5.0.12"));
     vx::TWizUpdate& w = fx.Open(QString());
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
+    fx.Click("nextBtn");
     return w;
 }

@@ -209,7 +209,7 @@ void SignedUpdateTest::signatureDecidesTheInstall() {
     QTest::qWait(100);
     QVERIFY(fx.CallerRuns().isEmpty());
     QCOMPARE(QDir(DownloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("Beenden"));
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
 }
 

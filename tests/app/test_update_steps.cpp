@@ -90,7 +90,7 @@ TWizUpdate& UpdateStepsTest::OpenInformationPage(const QString& version, bool pr
     server->Put(primary ? "primary" : "alternative", "info.txt", reply.toStdString());
     fx.WriteHostProgram(version);
     TWizUpdate& w = fx.Open(QString());
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     return w;
 }
 
@@ -143,7 +143,7 @@ void UpdateStepsTest::informationPage() {
     QCOMPARE(fx.Button("fertigbtn")->isEnabled(), finish);
     QCOMPARE(fx.Button("backbtn")->isEnabled(), back);
     QCOMPARE(w.FertigTag(), tag);
-    QCOMPARE(fx.Button("fertigbtn")->text(), finishText);
+    QCOMPARE(fx.Caption("fertigbtn"), finishText);
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), memo);
     QCOMPARE(fx.Edit("updatefreied")->text(), offered);
     QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("OK"));
@@ -178,7 +178,7 @@ void UpdateStepsTest::backOnErrorReplyReturnsToFirstPage() {
     QVERIFY(!fx.Button("backbtn")->isEnabled());
     QCOMPARE(server->Log().size(), std::size_t{1}); // no download was started on the way
     // Forward again asks the server again.
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), primary ? 1 : 4);
     QCOMPARE(server->Log().size(), std::size_t{2});
 }
@@ -187,7 +187,7 @@ void UpdateStepsTest::refusedConnectionSetsStatusOnly() {
     fx.WriteHostProgram("4.5.0.12");
     qputenv("VEXTUPDATE_PRIMARY_HOST", "http://127.0.0.1:1");
     TWizUpdate& w = fx.Open(QString());
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 1);
     QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("Fehler beim Verbindungsversuch!"));
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
@@ -244,7 +244,7 @@ void UpdateStepsTest::updateFileQuestionThroughProxy() {
     UDMessageSeam::setNextAnswer(mrOk);
     TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
     QVERIFY(w.WizardProxy.UseProxy == useProxy);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 2);
 
     const auto log = server->Log();
@@ -272,7 +272,7 @@ TWizUpdate& UpdateStepsTest::RunToDownload(const QString& name, const QByteArray
     server->Put("primary", ("files/" + name).toStdString(), body.toStdString());
     server->Put("primary", "update.txt", (name + ";" + QString::number(body.size()) + ";\r\n").toStdString());
     TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     return w;
 }
 
@@ -347,7 +347,7 @@ void UpdateStepsTest::saveInsteadOfInstall() {
     QCOMPARE(fx.EndProcessCalls(), 0);
     QVERIFY(fx.CallerRuns().isEmpty());
     // The step ends with the wizard ready to be finished.
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("Beenden"));
     QCOMPARE(w.FertigTag(), 1);
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
     QVERIFY(fx.Button("cancelbtn")->isEnabled());
@@ -371,14 +371,14 @@ void UpdateStepsTest::refusedDownloadShowsServerText() {
     server->Put("primary", "update.txt", "gibtsnicht.exe;5000;\r\n");
     UDMessageSeam::setNextAnswer(mrOk);
     TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Der Download vom Server war nicht erfolgreich!"));
     QCOMPARE(UDMessageSeam::calls()[0].kind, 2);
     QCOMPARE(UDMessageSeam::calls()[0].buttons, std::uint16_t{mbOK});
     QCOMPARE(fx.Find<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("Fehler: Zugriff verweigert"));
     QCOMPARE(w.FertigTag(), 1);
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("Beenden"));
 }
 
 void UpdateStepsTest::failedDownloadShowsLongLineInPieces() {
@@ -389,7 +389,7 @@ void UpdateStepsTest::failedDownloadShowsLongLineInPieces() {
     server->Put("primary", "update.txt", "big.exe;2000000;\r\n");
     UDMessageSeam::setNextAnswer(mrOk);
     OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     const QString shown = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
     for (const QString& line : shown.split(QLatin1Char('\n')))
@@ -404,7 +404,7 @@ void UpdateStepsTest::longSizeTextInMemoAndErrorBox() {
     const std::string size(999000, '9');
     server->Put("primary", "update.txt", "a.exe;" + size + "x;\r\n");
     OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     const QString memo = fx.Find<QPlainTextEdit>("Memo1")->toPlainText();
     for (const QString& line : memo.split(QLatin1Char('\n')))
         QVERIFY(line.size() <= kMemoLineChars);
@@ -418,13 +418,13 @@ void UpdateStepsTest::longSizeTextInMemoAndErrorBox() {
 void UpdateStepsTest::unreachableServerAtDownload() {
     TWizUpdate& w = OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
     server->Server().Stop();
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 2);
     QCOMPARE(fx.errorBoxes, QStringList{QStringLiteral("'' ist kein g\u00fcltiger Integerwert")});
     QVERIFY(UDMessageSeam::calls().empty());
     QVERIFY(fx.Button("cancelbtn")->isEnabled());
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("Beenden"));
     QCOMPARE(w.FertigTag(), 1);
     QCOMPARE(fx.transfer->progressPnl->parentWidget(), fx.transfer.get());
 }
@@ -434,7 +434,7 @@ void UpdateStepsTest::serverFileNamesStayInDownloadFolder() {
     server->Put("primary", "update.txt", "..\\..\\evil.exe;14;\r\n");
     UDMessageSeam::setNextAnswer(mrOk);
     OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     QCOMPARE(UDMessageSeam::calls()[0].msg, QStringLiteral("Der Download vom Server war nicht erfolgreich!"));
     for (const auto& r : server->Log())
@@ -451,7 +451,7 @@ void UpdateStepsTest::serverFileNamesStayInDownloadFolder() {
     QDir().mkpath(fx.Path(QStringLiteral("tmp")));
     qputenv("TMPDIR", fx.Path(QStringLiteral("tmp")).toLocal8Bit());
     OpenInformationPage("4.5.0.12", true, "u:x;y;z;4.6.0.3\r\nNeu\r\n");
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(fx.errorBoxes.size(), 1);
     QVERIFY2(fx.errorBoxes[0].contains(QStringLiteral("kann nicht erstellt werden")), qPrintable(fx.errorBoxes[0]));
     QCOMPARE(QString::fromStdString(server->Log().back().target),
@@ -485,7 +485,7 @@ void UpdateStepsTest::cancelDuringDownload() {
     server->SetFaults(slow);
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QVERIFY(clock.elapsed() < 5000);
     QVERIFY(checkedDuringDownload);
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
@@ -505,7 +505,7 @@ void UpdateStepsTest::closingAfterFailedDownloadEndsTheProgram() {
     updserver::Faults cut; // the connection drops in the middle of the file
     cut.truncateAfter = 1000;
     server->SetFaults(cut);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     server->SetFaults({});
     QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
     // The transfer window may still be shown (off the screen); it must not keep the program
@@ -534,7 +534,7 @@ void UpdateStepsTest::leavingWhileAskingForTheFileStopsTheStep() {
     });
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     server->SetFaults({});
     QVERIFY(cancelWasOn);
     QVERIFY(clock.elapsed() < 800); // the question was broken off, not waited for

@@ -67,7 +67,7 @@ void WizardWindowTest::channelFromProgramVersion() {
     QCOMPARE(fx.Edit("VerEd")->text(), shown);
     QCOMPARE(fx.Edit("aktver2ed")->text(), shown);
     QCOMPARE(w.PageIndex(), 0);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), infoPage);
     QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Update-Informationen"));
     QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[2 von 4]"));
@@ -76,7 +76,7 @@ void WizardWindowTest::channelFromProgramVersion() {
     QVERIFY(!fx.Button("backbtn")->isEnabled());
     if (infoPage == 4) // the information controls moved onto the alternative page
         QCOMPARE(fx.Edit("aktver2ed")->parentWidget()->objectName(), QStringLiteral("Panel19"));
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 2);
     QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Downloadfortschritt"));
     QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[3 von 4]"));
@@ -107,10 +107,10 @@ void WizardWindowTest::finishRelabelsThenRestartsCaller() {
     fx.WriteHostProgram("4.5.0.12");
     const QString caller = fx.InstallCaller("vextorin4.exe");
     TWizUpdate& w = fx.Open(caller);
-    QTest::mouseClick(fx.Button("nextBtn"), Qt::LeftButton);
+    fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 1);
     QTest::mouseClick(fx.Button("fertigbtn"), Qt::LeftButton);
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("schließen"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("schließen"));
     QCOMPARE(w.FertigTag(), 1);
     QVERIFY(fx.CallerRuns().isEmpty());
     QVERIFY(w.isVisible());

@@ -181,6 +181,14 @@ struct WizardFixture {
         return w;
     }
     QToolButton* Button(const char* name) const { return Find<QToolButton>(name); }
+    // A button's caption as it reads, without the marker of its shortcut letter.
+    QString Caption(const char* name) const { return Button(name)->text().remove(QLatin1Char('&')); }
+    // Clicks a wizard button as a person does, then runs the work the click queued (Weiter's
+    // step starts after the click returns) to its end.
+    void Click(const char* name) const {
+        QTest::mouseClick(Button(name), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(wizard.get(), QEvent::MetaCall);
+    }
     QLineEdit* Edit(const char* name) const { return Find<QLineEdit>(name); }
     QLabel* Label(const char* name) const { return Find<QLabel>(name); }
 };
