@@ -74,8 +74,10 @@ bool HttpClient::Get(const std::string& url, std::string& body) {
         return true;
     };
     if (!Get(url, sink)) {
-        if (tooLong)
+        if (tooLong) {
             lastError_ = "text reply longer than " + std::to_string(kMaxTextReply) + " bytes";
+            outcome_.cause = TransferCause::TooLarge;
+        }
         return false;
     }
     body.swap(received);
@@ -190,6 +192,8 @@ bool HttpClient::Get(const std::string& url, const BodySink& sink) {
     reported_ = 0;
     lastStatus_ = 0;
     lastError_.clear();
+    outcome_ = TransferOutcome{};
+    outcome_.host = HostOfUrl(url);
     sink_ = &sink;
 
     CURL* easy = curl_easy_init();
@@ -230,6 +234,10 @@ bool HttpClient::Get(const std::string& url, const BodySink& sink) {
             curl_multi_poll(Multi(multi_), nullptr, 0, 25, nullptr);
         }
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &lastStatus_);
+        long osErrno = 0;
+        curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+        curl_off_t announced = -1;
+        curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         // Removing an unfinished transfer closes its connection: that is the abort.
         curl_multi_remove_handle(Multi(multi_), easy);
         if (aborted_)
@@ -243,6 +251,28 @@ bool HttpClient::Get(const std::string& url, const BodySink& sink) {
             ok = Fail("HTTP status " + std::to_string(lastStatus_));
         else if (result != CURLE_OK)
             ok = lastError_.empty() ? Fail(curl_easy_strerror(result)) : false;
+
+        outcome_.status = lastStatus_;
+        outcome_.received = count_;
+        outcome_.expected = announced >= 0 ? static_cast<std::int64_t>(announced) : -1;
+        outcome_.osError = static_cast<int>(osErrno);
+        if (ok)
+            outcome_.cause = TransferCause::None;
+        else if (aborted_)
+            outcome_.cause = TransferCause::Cancelled;
+        else if (lastStatus_ != 0 && (lastStatus_ < 200 || lastStatus_ > 299))
+            outcome_.cause = TransferCause::HttpStatus;
+        else if (done && result == CURLE_WRITE_ERROR)
+            outcome_.cause = TransferCause::WriteFailed; // the receiver refused the bytes
+        else if (done)
+            outcome_.cause = CauseOfCurlResult(result, outcome_.osError);
+        else
+            outcome_.cause = TransferCause::Other;
+        if (outcome_.cause == TransferCause::Other)
+            outcome_.detail = lastError_;
+    } else {
+        outcome_.cause = TransferCause::Other;
+        outcome_.detail = lastError_;
     }
     curl_easy_cleanup(easy);
     easy_ = nullptr;

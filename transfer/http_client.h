@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+#include "transfer/transfer_outcome.h"
+
 struct curl_slist;
 
 namespace vx {
@@ -62,6 +64,10 @@ class HttpClient {
     long LastStatus() const { return lastStatus_; }       // 0 when no reply came
     const std::string& LastError() const { return lastError_; }
     std::int64_t LastBodySize() const { return count_; }
+    // Why the last request ended as it did (cause None after a success).
+    const TransferOutcome& LastOutcome() const { return outcome_; }
+    // Body bytes received so far by the running request (or the last one).
+    std::int64_t BytesSoFar() const { return count_; }
 
     // Receive buffer handed to curl and the largest chunk of one work event.
     static constexpr long kReceiveBufferSize = 512 * 1024;
@@ -83,6 +89,7 @@ class HttpClient {
     std::int64_t reported_ = 0;
     long lastStatus_ = 0;
     std::string lastError_;
+    TransferOutcome outcome_;
     bool busy_ = false;
     bool aborted_ = false;
 };

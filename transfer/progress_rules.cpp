@@ -5,13 +5,6 @@
 
 namespace vx {
 
-std::int64_t ProgressValue(std::int64_t tempFileSize, std::int32_t expected, std::int64_t count) {
-    std::int64_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(tempFileSize));
-    if (v > static_cast<std::int64_t>(expected) - 4)
-        v = count;
-    return v;
-}
-
 int ProgressPercent(std::int64_t value, std::int32_t expected) {
     const double percent = static_cast<double>(value) / static_cast<double>(expected) * 100.0;
     // nearbyint rounds in the default mode: to nearest, exact halves to the even neighbour.

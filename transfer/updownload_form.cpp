@@ -26,6 +26,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,7 +104,10 @@ TUpDownLoadForm::TUpDownLoadForm(QWidget* parent) : QWidget(parent, Qt::Window) 
     SpeedButton1->installEventFilter(this);
 
     HTTP.SetWorkHandler([this](std::int64_t count) { HTTPWork(0, count); });
-    HTTP.SetPumpHandler([] { QCoreApplication::processEvents(); });
+    HTTP.SetPumpHandler([this] {
+        RefreshDisplay(false);
+        QCoreApplication::processEvents();
+    });
 
     FormCreate();
 }
@@ -220,13 +225,18 @@ std::string TUpDownLoadForm::QueryText(const std::string& base,
     HTTP.Settings().password.clear();
     PutProxyOnClient(HTTP, CurrentProxy(), true); // a bad port leaves here, before any request
     HTTP.Settings().contentType = "text";
+    const std::string url = BuildRequestUrl(base, fields);
+    BeginMeter(url, false);
     try {
         std::string body;
-        if (HTTP.Get(BuildRequestUrl(base, fields), body))
+        if (HTTP.Get(url, body))
             result = NormaliseLineBreaks(DecodeHostText(body));
-    } catch (const std::exception&) {
+        outcome_ = HTTP.LastOutcome();
+    } catch (const std::exception& e) {
         result.clear(); // the transfer layer reports failure by its result only
+        outcome_ = TransferOutcome{TransferCause::Other, HostOfUrl(url), 0, 0, -1, 0, e.what()};
     }
+    EndMeter();
     return result;
 }
 
@@ -305,9 +315,12 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         const int fd = tempFd_;
         const std::int64_t limit = options.limit > 0 ? std::min(options.limit, LargestBodyFor(ExpectedSize))
                                                      : LargestBodyFor(ExpectedSize);
+        int writeError = 0;
         const HttpClient::BodySink sink = [&](const char* data, std::size_t size) {
-            if (!WriteAll(fd, data, size))
+            if (!WriteAll(fd, data, size)) {
+                writeError = errno != 0 ? errno : EIO;
                 return false;
+            }
             if (options.tap)
                 options.tap(data, size);
             written += static_cast<std::int64_t>(size);
@@ -317,7 +330,18 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
             }
             return true;
         };
-        if (!HTTP.Get(url, sink) && !oversize) {
+        BeginMeter(url, ExpectedSize > 0);
+        const bool got = HTTP.Get(url, sink);
+        RefreshDisplay(true);
+        EndMeter();
+        outcome_ = HTTP.LastOutcome();
+        if (oversize) {
+            outcome_.cause = TransferCause::TooLarge;
+        } else if (writeError != 0) {
+            outcome_.cause = TransferCause::WriteFailed;
+            outcome_.osError = writeError;
+        }
+        if (!got && !oversize) {
             ::close(tempFd_);
             tempFd_ = -1;
             RemoveIfExists(dir, kTempFileLeaf); // no partial body is left behind
@@ -328,11 +352,21 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         ::close(tempFd_);
         tempFd_ = -1;
         if (n == -1) { // destination not creatable
+            outcome_.cause = TransferCause::WriteFailed;
+            outcome_.osError = errno;
             RemoveIfExists(dir, kTempFileLeaf);
             return false;
         }
         if (n >= 0)
             result = !oversize && (ExpectedSize <= 0 || n == ExpectedSize);
+        if (n >= 0 && !oversize && !result) {
+            outcome_.cause = TransferCause::SizeMismatch;
+            outcome_.received = n;
+            outcome_.expected = ExpectedSize;
+        } else if (n == -2 && outcome_.cause == TransferCause::None) {
+            outcome_.cause = TransferCause::WriteFailed;
+            outcome_.osError = errno;
+        }
         if (ExpectedSize > 0) {
             // The display refreshes only every few work events: the end is shown here, so a
             // complete body stands at 100 in the bar as in the label.
@@ -356,18 +390,58 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
     return result;
 }
 
-void TUpDownLoadForm::HTTPWork(int /*workMode*/, std::int64_t workCount) {
+void TUpDownLoadForm::HTTPWork(int /*workMode*/, std::int64_t /*workCount*/) {
     ++WorkEventCount;
-    if (WorkEventCount < kWorkEventsPerRefresh || ExpectedSize <= 0)
+    RefreshDisplay(false);
+}
+
+void TUpDownLoadForm::BeginMeter(const std::string& url, bool download) {
+    meterHost_ = HostOfUrl(url);
+    meterDownload_ = download;
+    metering_ = true;
+    const auto now = TransferMeter::Clock::now();
+    meter_.Start(now);
+    lastRefresh_ = now;
+    if (download) {
+        ProgressBar1->setFormat(QString::fromStdString(WaitingText(meterHost_, 0)));
+        ProgressBar1->setTextVisible(true);
+    }
+}
+
+void TUpDownLoadForm::EndMeter() {
+    metering_ = false;
+    if (!meterDownload_ && OnWaiting)
+        OnWaiting(std::string());
+}
+
+void TUpDownLoadForm::RefreshDisplay(bool now) {
+    if (!metering_)
         return;
-    struct stat st {};
-    const std::int64_t received = tempFd_ >= 0 && ::fstat(tempFd_, &st) == 0 ? st.st_size : -1;
-    const std::int64_t v = ProgressValue(received, ExpectedSize, workCount);
-    ProgressBar1->setValue(ProgressPercent(v, ExpectedSize));
-    ProgressBar1->update();
-    ShowProgressText(v);
-    QCoreApplication::processEvents();
-    WorkEventCount = 0;
+    // Four times a second: the counter never lags the bytes on disk by more than that.
+    const auto at = TransferMeter::Clock::now();
+    if (!now && at - lastRefresh_ < std::chrono::milliseconds(200))
+        return;
+    lastRefresh_ = at;
+    meter_.Sample(at, HTTP.BytesSoFar());
+    const int waited = meter_.SecondsWaiting(at);
+    if (!meterDownload_) {
+        if (OnWaiting && !meter_.AnyByte())
+            OnWaiting(WaitingText(meterHost_, waited));
+        return;
+    }
+    // The bytes shown are those written to "temp.fil": the body is written before it counts.
+    const std::int64_t bytes = meter_.Bytes();
+    const int percent = ExpectedSize > 0 ? ProgressPercent(bytes, ExpectedSize) : 0;
+    ShowProgressText(bytes);
+    ProgressBar1->setValue(percent);
+    std::string detail;
+    if (!meter_.AnyByte())
+        detail = WaitingText(meterHost_, waited);
+    else if (waited >= kStallNoticeSeconds)
+        detail = StallText(waited) + " · " + std::to_string(percent) + " %";
+    else
+        detail = ProgressDetailText(percent, meter_.BytesPerSecond(), ExpectedSize - bytes);
+    ProgressBar1->setFormat(QString::fromStdString(detail));
 }
 
 void TUpDownLoadForm::SpeedButton1Click() {

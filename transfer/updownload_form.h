@@ -3,6 +3,8 @@
 // progress panel (label, bar, cancel button) that a host window may borrow during a download.
 // The network work lives in HttpClient; this window only connects to it.
 #include "transfer/http_client.h"
+#include "transfer/transfer_meter.h"
+#include "transfer/transfer_outcome.h"
 
 #include <QWidget>
 
@@ -62,6 +64,12 @@ class TUpDownLoadForm : public QWidget {
     // Puts CurrentProxy on another client; a bad port gives 1028.
     void ApplyProxySettings(HttpClient& client);
 
+    // Why the last QueryText or download ended as it did.
+    const TransferOutcome& LastOutcome() const { return outcome_; }
+    // Told, about four times a second while a request waits for its first byte, what to show
+    // ("Verbindung zu <host> … 3 s"); told "" when the request ends.
+    std::function<void(const std::string& text)> OnWaiting;
+
     void HTTPWork(int workMode, std::int64_t workCount);
     void SpeedButton1Click();
     void FormCreate();
@@ -92,6 +100,18 @@ class TUpDownLoadForm : public QWidget {
 
   private:
     void ShowProgressText(std::int64_t value);
+    // Starts the display of a request to `url`; `download` when the panel shows its bytes.
+    void BeginMeter(const std::string& url, bool download);
+    void EndMeter();
+    // Brings the display up to date when a quarter second passed since the last time, or at
+    // once with `now`: the bytes received, percent, speed and time left, or the waiting notice.
+    void RefreshDisplay(bool now);
+    TransferMeter meter_;
+    std::string meterHost_;
+    bool metering_ = false;
+    bool meterDownload_ = false;
+    TransferMeter::Clock::time_point lastRefresh_{};
+    TransferOutcome outcome_;
     int tempFd_ = -1;
     void KeepOffScreen();
     void CorrectOffScreen();

@@ -7,6 +7,12 @@
 #include "transfer/progress_rules.h"
 #include "transfer/proxy_settings.h"
 #include "transfer/request_rules.h"
+#include "transfer/transfer_meter.h"
+#include "transfer/transfer_outcome.h"
+
+#include <curl/curl.h>
+#include <cerrno>
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -88,15 +94,45 @@ TEST(UrlForWire, TextGoesOutInWindows1252) {
         EXPECT_EQ(UrlForWire(c.in), c.want) << c.in;
 }
 
-TEST(Progress, ValueRule) {
-    // Temporary file size, expected size, running count -> shown value.
-    struct Case { std::int64_t fileSize; std::int32_t expected; std::int64_t count, want; };
-    const Case cases[] = {
-        {500, 1000, 700, 500},   {996, 1000, 1000, 996}, {997, 1000, 1000, 1000},
-        {-1, 1000, 300, -1},     {-1, 2, 2, 2},          {0x100000005LL, 1000, 9, 5},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ProgressValue(c.fileSize, c.expected, c.count), c.want);
+TEST(Progress, MeterTellsSpeedWaitAndTimeLeft) {
+    using namespace std::chrono_literals;
+    TransferMeter meter;
+    const auto t0 = TransferMeter::Clock::time_point{} + 100s;
+    meter.Start(t0);
+    meter.Sample(t0 + 2s, 0);
+    EXPECT_FALSE(meter.AnyByte());
+    EXPECT_EQ(meter.SecondsWaiting(t0 + 2500ms), 2); // waiting for the first byte
+    for (int i = 1; i <= 20; ++i) // 1 MB every quarter second: 4 MB/s
+        meter.Sample(t0 + 2s + i * 250ms, i * 1000000LL);
+    EXPECT_NEAR(meter.BytesPerSecond(), 4e6, 1e5);
+    EXPECT_EQ(meter.SecondsWaiting(t0 + 7s), 0);
+    // A stall: the count stands, the wait grows, the speed falls over the window.
+    for (int i = 1; i <= 48; ++i)
+        meter.Sample(t0 + 7s + i * 250ms, 20000000);
+    EXPECT_EQ(meter.SecondsWaiting(t0 + 19s), 12);
+    EXPECT_EQ(meter.Bytes(), 20000000);
+    EXPECT_EQ(meter.BytesPerSecond(), 0);
+
+    EXPECT_EQ(ProgressDetailText(42, 3.1e6, 37200000), "42 % · 3,1 MB/s · noch 12 s");
+    EXPECT_EQ(ProgressDetailText(5, 250e3, 50000000), "5 % · 250 kB/s · noch 3 min 20 s");
+    EXPECT_EQ(ProgressDetailText(1, 1e6, 4000000000LL), "1 % · 1,0 MB/s · noch 1 h 6 min");
+    EXPECT_EQ(ProgressDetailText(100, 2e6, 0), "100 % · 2,0 MB/s");
+    EXPECT_EQ(ProgressDetailText(0, 0, 100), "0 %");
+    EXPECT_EQ(WaitingText("updates.example", 3), "Verbindung zu updates.example … 3 s");
+    EXPECT_EQ(StallText(12), "Keine Daten seit 12 s");
+}
+
+TEST(Outcome, HostAndCurlCauses) {
+    EXPECT_EQ(HostOfUrl("http://127.0.0.1:8080/a?b"), "127.0.0.1");
+    EXPECT_EQ(HostOfUrl("https://user:pw@updates.example/x"), "updates.example");
+    EXPECT_EQ(HostOfUrl("http://[::1]:80/"), "::1");
+    EXPECT_EQ(HostOfUrl("kein url"), "");
+    EXPECT_EQ(CauseOfCurlResult(CURLE_COULDNT_CONNECT, ECONNREFUSED), TransferCause::Refused);
+    EXPECT_EQ(CauseOfCurlResult(CURLE_COULDNT_CONNECT, ENETUNREACH), TransferCause::Unreachable);
+    EXPECT_EQ(CauseOfCurlResult(CURLE_COULDNT_RESOLVE_HOST, 0), TransferCause::HostNotFound);
+    EXPECT_EQ(CauseOfCurlResult(CURLE_OPERATION_TIMEDOUT, 0), TransferCause::TimedOut);
+    EXPECT_EQ(CauseOfCurlResult(CURLE_PARTIAL_FILE, 0), TransferCause::Cut);
+    EXPECT_EQ(CauseOfCurlResult(CURLE_PEER_FAILED_VERIFICATION, 0), TransferCause::Tls);
 }
 
 TEST(Progress, PercentRoundsHalfToEvenAndClamps) {
