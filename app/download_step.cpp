@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/archive_scope.h"
+#include "app/cause_text.h"
 #include "app/download_folder.h"
 #include "app/outcome_text.h"
 #include "app/memo_text.h"
@@ -45,6 +46,31 @@ std::string LocalName(std::string name) {
     return name;
 }
 
+// The server's text on one line, without control characters, at most 120 characters.
+std::string ShortServerText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const bool control = static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        if (control) {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    if (out.size() > 120) {
+        out.resize(120);
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+            out.pop_back(); // no cut UTF-8 sequence
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0)
+            out.pop_back();
+        out += "…";
+    }
+    return out;
+}
+
 // True when the unpack put the archive's top-level member `leaf` in place.
 bool WroteMember(const UnzipReport& report, const std::string& leaf) {
     for (const std::string& member : report.written) {
@@ -78,11 +104,23 @@ void TWizUpdate::RunDownload() {
                 w.EndDownloadStep();
         }
     } finally{*this, processEnded};
-    ui->DownloadReport->clear();
+    reportLines_.clear();
+    waitingLine_.clear();
+    RenderReport();
+    downloadMayRetry_ = false;
+    ui->nextBtn->setEnabled(false);
 
+    // While the server is asked for the file, the page says whom and for how long.
+    transfer_->OnWaiting = [this](const std::string& text) { ShowWaiting(QString::fromStdString(text)); };
     const UpdateFileAnswer answer = QueryUpdateFile();
+    transfer_->OnWaiting = nullptr;
+    ShowWaiting(QString());
     if (!isVisible()) // the wizard was left while the server was asked
         return;
+    if (transfer_->LastOutcome().cause != TransferCause::None) {
+        ReportOnPage(QString::fromStdString(CauseLine(transfer_->LastOutcome())));
+        downloadMayRetry_ = true;
+    }
     ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.fileName)));
     ui->Memo1->appendPlainText(BreakLongLines(QString::fromStdString(answer.sizeText)));
 
@@ -106,12 +144,15 @@ void TWizUpdate::RunDownload() {
         gate = FetchSignature(RequestFileName(answer.fileName), folder, name);
     if (!gate.refusal.empty()) {
         AcceptSignedUpdate(gate, RequestFileName(answer.fileName), folder, name);
+        downloadMayRetry_ = true;
         return;
     }
     if (!DownloadUpdate(url, folder, name, *expected, nameIsSafe, gate))
         return;
-    if (!AcceptSignedUpdate(gate, RequestFileName(answer.fileName), folder, name))
+    if (!AcceptSignedUpdate(gate, RequestFileName(answer.fileName), folder, name)) {
+        downloadMayRetry_ = true;
         return;
+    }
 
     if (IsAdministrator()) {
         const int reply = UDMessageDlg(
@@ -148,6 +189,8 @@ void TWizUpdate::RunDownload() {
             platform::EndProcess();
             return;
         }
+        ReportOnPage(QString::fromStdString("Das Installationsprogramm " + program +
+                                            " konnte nicht gestartet werden."));
         WarnError(this, QStringLiteral("Es ist ein Fehler aufgetreten"));
         return;
     }
@@ -172,6 +215,22 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
     const bool ok = nameIsSafe && transfer_->DownloadFileAt(url, folder.fd.Get(), folder.path, name,
                                                             expectedSize, DownloadMode, options);
     if (!ok) {
+        // The cause stands on the page before the box says that it failed.
+        if (!nameIsSafe) {
+            ReportOnPage(QString::fromStdString("Der Server nennt einen unzulässigen Dateinamen: " + name));
+        } else {
+            std::string line = CauseLine(transfer_->LastOutcome());
+            // A short body of the wrong size is the server's own refusal text: it says why.
+            if (transfer_->LastOutcome().cause == TransferCause::SizeMismatch &&
+                transfer_->LastOutcome().received <= 200)
+                if (const auto text = ReadFileStart(folder.fd.Get(), name, 200)) {
+                    const std::string said = ShortServerText(DecodeHostText(*text));
+                    if (!said.empty())
+                        line += " Antwort des Servers: „" + said + "“";
+                }
+            ReportOnPage(QString::fromStdString(line));
+            downloadMayRetry_ = true;
+        }
         UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK, this);
         // What the server sent instead, typically a short refusal text; a large body that only
         // missed its size is shown in part rather than loaded whole into the memo. The file
@@ -205,6 +264,10 @@ void TWizUpdate::EndDownloadStep() {
     ui->fertigbtn->setEnabled(true);
     SetFertigTag(1);
     ui->fertigbtn->setText(QStringLiteral("&Beenden"));
+    if (downloadMayRetry_) {
+        ui->nextBtn->setEnabled(true);
+        ReportOnPage(QStringLiteral("Weiter versucht den Download erneut."));
+    }
 }
 
 } // namespace vx

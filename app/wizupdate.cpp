@@ -180,8 +180,20 @@ void TWizUpdate::SetStatus(const QString& text, const QColor& /*color*/) {
 }
 
 void TWizUpdate::ReportOnPage(const QString& line) {
-    const QString shown = ui->DownloadReport->text();
-    ui->DownloadReport->setText(shown.isEmpty() ? line : shown + QLatin1Char('\n') + line);
+    reportLines_ << line;
+    RenderReport();
+}
+
+void TWizUpdate::ShowWaiting(const QString& text) {
+    waitingLine_ = text;
+    RenderReport();
+}
+
+void TWizUpdate::RenderReport() {
+    QStringList lines = reportLines_;
+    if (!waitingLine_.isEmpty())
+        lines << waitingLine_;
+    ui->DownloadReport->setText(lines.join(QLatin1Char('\n')));
 }
 
 QString TWizUpdate::PageReport() const { return ui->DownloadReport->text(); }
@@ -273,6 +285,10 @@ void TWizUpdate::nextBtnClick() {
     if (HTTP.Busy()) // the information query is still running
         return;
     const int page = PageIndex();
+    if (page == 2 && downloadMayRetry_ && !downloadStepRunning_) {
+        RunDownload(); // try again, on the same page
+        return;
+    }
     const int target = NextPage(page, PrimaryChannel);
     if (target < 0)
         return;

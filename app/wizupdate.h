@@ -1,6 +1,7 @@
 #pragma once
 // The wizard window: pages, the four buttons, the channel choice and the restart of the caller.
 // The information query and the download step are entry actions of pages 1, 4 and 2.
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ class TWizUpdate : public QWidget {
     // update is refused or a step failed, one line each, below the progress display.
     void ReportOnPage(const QString& line);
     QString PageReport() const;
+    // A transient line below the report while a request waits ("Verbindung zu <host> … 3 s");
+    // "" removes it.
+    void ShowWaiting(const QString& text);
     void SetInstalledVersion(const std::string& version);
     void MoveInfoControls();
 
@@ -123,6 +127,10 @@ class TWizUpdate : public QWidget {
     int fertigTag_ = 0;
     bool shown_ = false;
     bool downloadStepRunning_ = false;
+    bool downloadMayRetry_ = false; // the last download failed or was cancelled: Weiter retries
+    QStringList reportLines_;
+    QString waitingLine_;
+    void RenderReport();
 };
 
 } // namespace vx

@@ -32,6 +32,7 @@ struct TransferOutcome {
     std::int64_t expected = -1; // announced or expected body size, -1 when unknown
     int osError = 0;            // the system's error number where one is known
     std::string detail;         // the library's own text for Other
+    int silentSeconds = 0;      // seconds without a byte when it ended (set by the download)
 };
 
 // The host part of an http(s) URL ("" when there is none), without user, port or brackets.

@@ -335,6 +335,7 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         RefreshDisplay(true);
         EndMeter();
         outcome_ = HTTP.LastOutcome();
+        outcome_.silentSeconds = meter_.SecondsWaiting(TransferMeter::Clock::now());
         if (oversize) {
             outcome_.cause = TransferCause::TooLarge;
         } else if (writeError != 0) {

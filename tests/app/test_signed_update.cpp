@@ -203,7 +203,7 @@ void SignedUpdateTest::signatureDecidesTheInstall() {
     QCOMPARE(UDMessageSeam::calls()[0].msg, kFailed);
     QCOMPARE(UDMessageSeam::calls()[0].kind, 2);
     QVERIFY2(shownWhileAsked.contains(memo), qPrintable(shownWhileAsked.join(QStringLiteral(" | "))));
-    QVERIFY2(VisibleTexts(fx.wizard.get()).contains(memo), qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
+    QVERIFY2(ShowsText(fx.wizard.get(), memo), qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
     QCOMPARE(Memo(), memo);
     QCOMPARE(fx.EndProcessCalls(), 0);
     QTest::qWait(100);

@@ -17,6 +17,7 @@
 #include "transfer/proxy_info.h"
 #include "platform/pe_writer.h"
 #include "platform/process.h"
+#include "tests/app/visible_text.h"
 #include "tests/app/wizard_fixture.h"
 
 using namespace vx;
@@ -80,7 +81,10 @@ void WizardWindowTest::channelFromProgramVersion() {
     QCOMPARE(w.PageIndex(), 2);
     QCOMPARE(fx.Label("HeaderPnl")->text(), QStringLiteral("Downloadfortschritt"));
     QCOMPARE(fx.Label("SeitenPnl")->text(), QStringLiteral("[3 von 4]"));
-    QVERIFY(!fx.Button("nextBtn")->isEnabled());
+    // No server answers here: the page names the cause, and Weiter may try again.
+    QVERIFY(ShowsText(fx.wizard.get(), QStringLiteral("ist nicht erreichbar")));
+    QVERIFY(ShowsText(fx.wizard.get(), QStringLiteral("Weiter versucht den Download erneut.")));
+    QVERIFY(fx.Button("nextBtn")->isEnabled());
     QVERIFY(!fx.Button("backbtn")->isEnabled());
 }
 
