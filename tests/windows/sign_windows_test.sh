@@ -3,7 +3,8 @@
 # code-signing certificate made now: every .exe and .dll verifies against that CA (SHA-256,
 # the publisher as signer), one changed byte breaks a file's signature, another CA does not
 # vouch for it, signing again replaces the signature instead of nesting a second one, and a
-# wrong password fails without changing a file.
+# wrong password fails without changing a file. --timestamp is used with a local RFC 3161
+# service (openssl ts behind a small HTTP server on 127.0.0.1) whose stamp must verify.
 #
 #   sign_windows_test.sh DIST_DIR
 set -uo pipefail
@@ -17,7 +18,8 @@ done
 [ -f "$dist/vextupdate.exe" ] || fail "$dist/vextupdate.exe is missing (scripts/build-windows)"
 
 work=$(mktemp -d /tmp/vx-sign.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+tsa_pid=""
+trap '[ -n "$tsa_pid" ] && kill "$tsa_pid" 2>/dev/null; rm -rf "$work"' EXIT
 # The publisher's files live where a German user keeps them.
 keys="$work/Schlüssel Grün"
 copy="$work/Vextorin Grün"
@@ -95,4 +97,62 @@ printf 'falsch\n' >"$keys/wrong"
   --dist "$copy" >/dev/null 2>&1 && fail "signing with a wrong password succeeded"
 diff -r "$work/before" "$copy" >/dev/null || fail "a failed signing changed files"
 
-echo "PASS: ${#files[@]} programs signed (SHA-256) and verified; a changed byte, another CA and a wrong password are refused; signing again replaces the signature"
+# With a time stamp from a service the publisher's CA also certified.
+openssl req -new -newkey rsa:2048 -nodes -keyout "$keys/tsa.key" -out "$keys/tsa.csr" \
+  -subj "/CN=Vextupdate test time stamps" 2>/dev/null || fail "openssl: TSA request"
+printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' \
+  >"$keys/tsa.ext"
+openssl x509 -req -in "$keys/tsa.csr" -CA "$keys/ca.pem" -CAkey "$keys/ca.key" -CAcreateserial \
+  -days 2 -out "$keys/tsa.pem" -extfile "$keys/tsa.ext" 2>/dev/null || fail "openssl: TSA certificate"
+echo 01 >"$keys/tsa.serial"
+cat >"$keys/tsa.cnf" <<CNF
+[ tsa ]
+default_tsa = tsa1
+[ tsa1 ]
+serial = $keys/tsa.serial
+signer_cert = $keys/tsa.pem
+certs = $keys/ca.pem
+signer_key = $keys/tsa.key
+signer_digest = sha256
+default_policy = 1.2.3.4.1
+digests = sha256, sha384, sha512, sha1
+ess_cert_id_alg = sha256
+CNF
+# The service: each POSTed time-stamp request answered by openssl ts -reply.
+cat >"$work/tsa.py" <<'PY'
+import http.server, os, subprocess, sys
+config, port_file = sys.argv[1], sys.argv[2]
+class Stamp(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        query = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+        reply = subprocess.run(["openssl", "ts", "-reply", "-config", config, "-queryfile",
+                                "/dev/stdin", "-out", "/dev/stdout"], input=query,
+                               capture_output=True)
+        self.send_response(200 if reply.returncode == 0 else 500)
+        self.send_header("Content-Type", "application/timestamp-reply")
+        self.send_header("Content-Length", str(len(reply.stdout)))
+        self.end_headers()
+        self.wfile.write(reply.stdout)
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Stamp)
+with open(port_file + ".part", "w") as f:
+    f.write(str(server.server_address[1]))
+os.rename(port_file + ".part", port_file)
+server.serve_forever()
+PY
+python3 "$work/tsa.py" "$keys/tsa.cnf" "$work/tsa.port" &
+tsa_pid=$!
+for _ in $(seq 100); do [ -s "$work/tsa.port" ] && break; sleep 0.1; done
+[ -s "$work/tsa.port" ] || fail "the time-stamp service did not start"
+"$root/scripts/sign-windows" --pkcs12 "$keys/pub.p12" --password-file "$keys/password" \
+  --timestamp "http://127.0.0.1:$(cat "$work/tsa.port")/" --dist "$copy" >/dev/null ||
+  fail "signing with a time stamp failed"
+check_all_signed "time-stamped signing"
+for f in "${files[@]}"; do
+  osslsigncode verify -in "$f" -CAfile "$keys/ca.pem" -TSA-CAfile "$keys/ca.pem" >"$work/verify.log" 2>&1 &&
+    grep -q "^Timestamp Server Signature verification: ok" "$work/verify.log" ||
+    { cat "$work/verify.log" >&2; fail "${f#"$copy"/}: no valid time stamp"; }
+done
+
+echo "PASS: ${#files[@]} programs signed (SHA-256) and verified; a changed byte, another CA and a wrong password are refused; signing again replaces the signature; time stamps verify"
