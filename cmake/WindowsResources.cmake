@@ -10,15 +10,15 @@ set(VX_COPYRIGHT "© ${_vx_year} ${VX_PUBLISHER}" CACHE STRING
   "Copyright line of the Windows version resource")
 
 function(vx_windows_resources target)
-  # The version resource has four numbers; the project's version gives the first ones.
-  set(parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH}
-            ${PROJECT_VERSION_TWEAK})
+  # The version resource and the manifest's identity need four numbers (a manifest with fewer
+  # keeps the program from starting); the project's version gives the first ones.
   set(numbers "")
-  foreach(p IN LISTS parts)
-    if(p STREQUAL "")
-      set(p 0)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    if("${PROJECT_VERSION_${part}}" STREQUAL "")
+      list(APPEND numbers 0)
+    else()
+      list(APPEND numbers "${PROJECT_VERSION_${part}}")
     endif()
-    list(APPEND numbers ${p})
   endforeach()
   list(JOIN numbers "." VX_VERSION_DOTTED)
   list(JOIN numbers "," VX_VERSION_COMMAS)

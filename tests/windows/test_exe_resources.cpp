@@ -115,6 +115,12 @@ private:
 TEST(ExeResources, ManifestAsTheLoaderAppliesIt) {
     const std::string expected = test::ReadAll(test::W(VX_MANIFEST_FILE));
     ASSERT_FALSE(expected.empty());
+    // The identity's version has four numbers: Windows refuses to start a program whose
+    // manifest gives fewer (wine does not mind).
+    const std::string version = VX_VERSION_DOTTED;
+    EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 3) << version;
+    EXPECT_NE(expected.find("name=\"Vextorin.Vextupdate\" version=\"" + version + "\""),
+              std::string::npos);
     // Our own reader finds it where the loader looks: resource 1 of type 24.
     for (const char* file : kFiles) {
         SCOPED_TRACE(file);
