@@ -28,7 +28,8 @@
 namespace vx {
 namespace {
 
-const char* const kUpdaterVersion = "1.26";
+// The project's version (CMake), the same the Windows version resource carries.
+const char* const kUpdaterVersion = VX_UPDATER_VERSION;
 const QColor kDarkGreen(0, 103, 48);
 
 void Fill(QWidget* w, const QColor& c) {

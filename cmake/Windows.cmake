@@ -1,4 +1,6 @@
 # Settings of the Windows cross-build (cmake/mingw64-toolchain.cmake, scripts/build-windows).
+# Resource scripts (manifest, icon, version) are compiled with windres.
+enable_language(RC)
 # Benchmarks, fuzz targets and ISA-L are Linux-only; the tests run under wine.
 set(VX_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(VX_WITH_ISAL OFF CACHE BOOL "" FORCE)

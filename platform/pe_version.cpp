@@ -206,37 +206,42 @@ constexpr std::uint32_t kVersionInfoId = 1;
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BDu;
 constexpr std::size_t kFixedInfoSize = 52;
 
-std::optional<FileVersion> Parse(const ByteSource& src) {
+// Where the data of resource `type`/`id` lie, found as the system's resource lookup finds them:
+// the entry with that number only (a string-named entry sorts before it but is never taken); of
+// its languages the neutral one, else US English, else the first (the system's order for a user
+// language the file does not carry). The data lie wholly within one section's raw data.
+bool LocateResource(const ByteSource& src, std::uint32_t type, std::uint32_t id, Span& data,
+                  std::uint32_t& dataSize) {
     Image image(src);
     std::uint32_t rsrcRva = 0;
     if (!image.LoadHeaders(rsrcRva))
-        return std::nullopt;
+        return false;
     Span root{};
     if (!image.Locate(rsrcRva, root))
-        return std::nullopt;
+        return false;
     const ResourceTree tree(src, root);
 
-    // As the system's version call does: the entry with ID 1 only (a string-named entry sorts
-    // before it but is never taken); of its languages the neutral one, else US English, else
-    // the first (the system's order for a user language the file does not carry).
     std::uint32_t names = 0, languages = 0, dataEntry = 0;
-    if (!tree.Enter(0, kRtVersion, true, names) ||
-        !tree.Enter(names, kVersionInfoId, true, languages))
-        return std::nullopt;
+    if (!tree.Enter(0, type, true, names) || !tree.Enter(names, id, true, languages))
+        return false;
     bool found = false;
     for (const long language : {0x0000L, 0x0400L, 0x0409L, -1L})
         if ((found = tree.Enter(languages, language, false, dataEntry)))
             break;
     if (!found)
-        return std::nullopt;
+        return false;
     unsigned char entry[16];
     if (!tree.ReadRel(dataEntry, entry, sizeof entry))
-        return std::nullopt;
+        return false;
     const std::uint32_t dataRva = Le32(entry);
-    const std::uint32_t dataSize = Le32(entry + 4);
+    dataSize = Le32(entry + 4);
+    return image.Locate(dataRva, data) && dataSize <= data.avail;
+}
 
+std::optional<FileVersion> Parse(const ByteSource& src) {
     Span data{};
-    if (!image.Locate(dataRva, data) || dataSize > data.avail)
+    std::uint32_t dataSize = 0;
+    if (!LocateResource(src, kRtVersion, kVersionInfoId, data, dataSize))
         return std::nullopt;
 
     // VS_VERSIONINFO: wLength, wValueLength, wType, L"VS_VERSION_INFO\0", padding to a
@@ -271,6 +276,16 @@ std::optional<FileVersion> ParsePeFileVersion(std::string_view image) {
 
 std::optional<FileVersion> ParsePeFileVersion(const PeByteReader& read, std::uint64_t size) {
     return Parse(FnSource(read, size));
+}
+
+std::optional<std::string> ParsePeResource(std::string_view image, std::uint32_t type,
+                                           std::uint32_t id) {
+    const ViewSource src(image);
+    Span data{};
+    std::uint32_t dataSize = 0;
+    if (!LocateResource(src, type, id, data, dataSize))
+        return std::nullopt;
+    return std::string(image.substr(data.offset, dataSize));
 }
 
 } // namespace vx::platform

@@ -25,4 +25,9 @@ std::optional<FileVersion> ParsePeFileVersion(std::string_view image);
 using PeByteReader = std::function<bool(std::uint64_t offset, void* out, std::size_t n)>;
 std::optional<FileVersion> ParsePeFileVersion(const PeByteReader& read, std::uint64_t size);
 
+// The data of resource `type` with number `id` (e.g. 24 and 1: the application manifest), found
+// and bounds-checked as the version is; nullopt when the image has no such resource.
+std::optional<std::string> ParsePeResource(std::string_view image, std::uint32_t type,
+                                           std::uint32_t id);
+
 } // namespace vx::platform

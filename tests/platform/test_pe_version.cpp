@@ -7,6 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,44 @@ TEST(PeVersion, ObjdumpRecognisesTheImage) {
         EXPECT_NE(out.find("Entry: ID: 0x000010"), std::string::npos) << out; // RT_VERSION
         EXPECT_NE(out.find("Resource Directory [.rsrc]"), std::string::npos) << out;
     }
+}
+
+std::string Slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PeResource, FindsResourceByTypeAndNumber) {
+    // with_manifest.exe (windres, pe_fixtures/make.sh) carries manifests 1 and 2 (type 24) in
+    // German only, and a version; the writer's image carries only a version.
+    const std::string fixtures = std::string(VX_PE_FIXTURES) + "/";
+    const std::string windres = Slurp(fixtures + "with_manifest.exe");
+    const std::string written = BuildPeImage(FileVersion{4, 5, 0, 12}, PeFormat::Pe32Plus);
+    ASSERT_FALSE(windres.empty());
+    const std::string truncated = windres.substr(0, windres.size() / 2);
+    struct Case {
+        const char* what;
+        const std::string& image;
+        std::uint32_t type, id;
+        std::optional<std::string> want;
+    };
+    const Case cases[] = {
+        {"manifest 1", windres, 24, 1, Slurp(fixtures + "with_manifest_1.xml")},
+        {"manifest 2", windres, 24, 2, Slurp(fixtures + "with_manifest_2.xml")},
+        {"no manifest 3", windres, 24, 3, std::nullopt},
+        {"no icon type", windres, 14, 1, std::nullopt},
+        {"no manifest in the writer's image", written, 24, 1, std::nullopt},
+        {"nothing in a truncated image", truncated, 24, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ParsePeResource(c.image, c.type, c.id), c.want);
+    }
+    // The version block found the same way is the one the version reader reads.
+    const auto block = ParsePeResource(written, 16, 1);
+    ASSERT_TRUE(block);
+    EXPECT_EQ(test::Get32(*block, 40), 0xFEEF04BDu);
+    EXPECT_EQ(Version(ParsePeFileVersion(windres)), "1.26.0.0");
 }
 
 } // namespace
