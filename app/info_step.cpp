@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QStackedWidget>
 
+#include <chrono>
+
+#include "app/cause_text.h"
 #include "app/memo_text.h"
 #include "app/update_reply.h"
 #include "app/wizupdate.h"
@@ -11,6 +14,7 @@
 #include "settings/host_settings.h"
 #include "settings/text.h"
 #include "transfer/request_rules.h"
+#include "transfer/transfer_meter.h"
 #include "transfer/updownload_form.h"
 #include "ui_wizupdate.h"
 
@@ -35,9 +39,31 @@ std::string TWizUpdate::FetchUpdateInfo(const std::string& url) {
     HTTP.Settings().contentType = "text";
     SetStatus(QStringLiteral("Verbindungsversuch - Bitte warten ..."), kNavy);
     QCoreApplication::processEvents();
+    // While no byte came, the status line says whom the wizard waits for and how long.
+    const std::string host = HostOfUrl(url);
+    const auto started = std::chrono::steady_clock::now();
+    auto shown = started;
+    HTTP.SetPumpHandler([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (HTTP.BytesSoFar() == 0 && now - shown >= std::chrono::milliseconds(250)) {
+            shown = now;
+            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - started);
+            SetStatus(QString::fromStdString(WaitingText(host, static_cast<int>(waited.count()))), kNavy);
+        }
+        QCoreApplication::processEvents();
+    });
+    struct RestorePump {
+        HttpClient& http;
+        ~RestorePump() {
+            http.SetPumpHandler([] { QCoreApplication::processEvents(); });
+        }
+    } restore{HTTP};
     std::string body;
     if (!HTTP.Get(url, body)) {
-        SetStatus(QStringLiteral("Fehler beim Verbindungsversuch!"), kRed);
+        // The specified words, then what happened.
+        SetStatus(QStringLiteral("Fehler beim Verbindungsversuch! ") +
+                      QString::fromStdString(CauseLine(HTTP.LastOutcome())),
+                  kRed);
         return {};
     }
     SetStatus(QStringLiteral("OK"), kNavy);

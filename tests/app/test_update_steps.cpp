@@ -189,7 +189,11 @@ void UpdateStepsTest::refusedConnectionSetsStatusOnly() {
     TWizUpdate& w = fx.Open(QString());
     fx.Click("nextBtn");
     QCOMPARE(w.PageIndex(), 1);
-    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("Fehler beim Verbindungsversuch!"));
+    // The specified words, then the cause, on the visible page.
+    const QString status = QStringLiteral(
+        "Fehler beim Verbindungsversuch! Der Server 127.0.0.1 ist nicht erreichbar: die Verbindung wurde abgewiesen.");
+    QCOMPARE(fx.Edit("Statusline")->text(), status);
+    QVERIFY(VisibleTexts(fx.wizard.get()).contains(status));
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.Button("nextBtn")->isEnabled());
     QVERIFY(fx.Button("fertigbtn")->isEnabled());
@@ -213,7 +217,8 @@ void UpdateStepsTest::informationTextUpToOneMebibyte() {
     // One byte more and the reply counts as a failed connection: nothing of it is shown.
     TWizUpdate& again = OpenInformationPage(QStringLiteral("4.5.0.12"), true, head + word + "w");
     QCOMPARE(again.PageIndex(), 1);
-    QCOMPARE(fx.Edit("Statusline")->text(), QStringLiteral("Fehler beim Verbindungsversuch!"));
+    QVERIFY(fx.Edit("Statusline")->text().startsWith(
+        QStringLiteral("Fehler beim Verbindungsversuch! Die Antwort des Servers ist größer als erlaubt")));
     QCOMPARE(fx.Find<QPlainTextEdit>("UpdateInfoMemo")->toPlainText(), QStringLiteral("---"));
     QVERIFY(fx.errorBoxes.isEmpty());
 }
