@@ -19,9 +19,25 @@ QList<TSaveDialog::Request>& Recorded() {
 } // namespace
 
 QString TSaveDialog::StartPath(const QString& initialDir, const QString& fileName) {
-    // A folder the dialog cannot open would make it fall back to the process's current folder.
-    const QString folder = !initialDir.isEmpty() && QFileInfo(initialDir).isDir() ? initialDir
-                                                                                 : QDir::homePath();
+    // A folder the dialog cannot open would make it fall back to the process's current folder,
+    // and one the user cannot write to would only end in a refusal: the documents folder, else
+    // the home folder (a missing HOME is no home, though Qt would answer "/"), else the
+    // temporary folder.
+    const auto usable = [](const QString& folder) {
+        const QFileInfo info(folder);
+        return !folder.isEmpty() && info.isDir() && info.isWritable();
+    };
+#ifdef _WIN32
+    const QString home = QDir::homePath();
+#else
+    const QString home = qEnvironmentVariable("HOME");
+#endif
+    QString folder = QDir::tempPath();
+    for (const QString& candidate : {initialDir, home})
+        if (usable(candidate)) {
+            folder = candidate;
+            break;
+        }
     return QDir(folder).filePath(fileName);
 }
 

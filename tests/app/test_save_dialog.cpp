@@ -72,10 +72,23 @@ class SaveDialogTest : public QObject {
         QTest::newRow("documents folder missing")
             << home_.filePath(QStringLiteral("Documents")) << home_.path();
         QTest::newRow("no documents folder") << QString() << home_.path();
+        // Without a home of its own the dialog starts in the temporary folder, never at "/".
+        QTest::newRow("no documents folder, HOME missing") << QString() << QDir::tempPath();
+        QTest::newRow("no documents folder, HOME gone")
+            << QString() << QDir::tempPath();
     }
     void startFolder() {
         QFETCH(QString, initialDir);
         QFETCH(QString, wantFolder);
+        const QString tag = QString::fromUtf8(QTest::currentDataTag());
+        struct RestoreHome {
+            QByteArray home = qgetenv("HOME");
+            ~RestoreHome() { qputenv("HOME", home); }
+        } restoreHome;
+        if (tag.endsWith(QStringLiteral("HOME missing")))
+            qunsetenv("HOME");
+        else if (tag.endsWith(QStringLiteral("HOME gone")))
+            qputenv("HOME", home_.filePath(QStringLiteral("weg")).toLocal8Bit());
         QCOMPARE(TSaveDialog::StartPath(initialDir, QStringLiteral("update.zip")),
                  wantFolder + QStringLiteral("/update.zip"));
 
