@@ -7,10 +7,12 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 
 #include "app/caller.h"
 #include "app/channels.h"
 #include "app/error_box.h"
+#include "app/window_place.h"
 #include "app/page_rules.h"
 #include "app/version_key.h"
 #include "app/wizard_dialogs.h"
@@ -134,11 +136,25 @@ void TWizUpdate::FormCreate() {
     }
 }
 
+void TWizUpdate::KeepOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // At a large scale factor or on a small screen the specified top of 100 would put the
+    // button bar below the screen: the window moves up and in as far as needed.
+    const QPoint place = PlaceInside(screen->availableGeometry(), frameGeometry());
+    if (place != frameGeometry().topLeft())
+        move(place);
+}
+
 void TWizUpdate::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shown_)
         return;
     shown_ = true;
+    KeepOnScreen();
+    // The frame of a window manager arrives after the show: checked again then.
+    QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
     RunGuarded([this] { FormShow(); });
 }
 

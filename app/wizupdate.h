@@ -131,6 +131,8 @@ class TWizUpdate : public QWidget {
     QStringList reportLines_;
     QString waitingLine_;
     void RenderReport();
+    // Moves the window as little as needed to have all of it inside the screen's free area.
+    void KeepOnScreen();
 };
 
 } // namespace vx

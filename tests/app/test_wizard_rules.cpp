@@ -1,6 +1,7 @@
 #include "app/caller.h"
 #include "app/page_rules.h"
 #include "app/version_key.h"
+#include "app/window_place.h"
 
 #include <gtest/gtest.h>
 
@@ -70,4 +71,25 @@ TEST(WizardRules, CallerArgument) {
     EXPECT_EQ(PlanCallerStart("/a.exe/" + longSuffix).params.size(), 257u);
     EXPECT_EQ(CallerSuffix("/a.exe/abc"), "abc");
     EXPECT_EQ(CallerSuffix("/a.exe"), "/a.exe");
+}
+
+TEST(WizardRules, WindowStaysInsideTheFreeScreenArea) {
+    struct Case {
+        const char* what;
+        QRect available, frame;
+        QPoint want;
+    };
+    const Case cases[] = {
+        {"fits where it is", {0, 0, 1366, 728}, {373, 100, 620, 410}, {373, 100}},
+        // QT_SCALE_FACTOR=2 on 1366x768: the specified top of 100 becomes 200 device pixels.
+        {"button bar below the screen", {0, 0, 683, 364}, {31, 100, 620, 410}, {31, 0}},
+        {"task bar at the top", {0, 40, 1366, 728}, {373, 10, 620, 410}, {373, 40}},
+        {"past the right edge", {0, 0, 800, 600}, {500, 100, 620, 410}, {180, 100}},
+        {"second screen on the left", {-1280, 0, 1280, 1024}, {-1400, 100, 620, 410}, {-1280, 100}},
+        {"larger than the screen", {0, 0, 600, 400}, {10, 100, 620, 410}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(vx::PlaceInside(c.available, c.frame), c.want);
+    }
 }
