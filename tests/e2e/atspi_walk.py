@@ -187,7 +187,7 @@ def walk(pid, dump_dir):
     # What a reader speaks when the dialog opens: title, then description.
     heard = dlg.description
     if not all(line in heard for line in QUESTION_LINES):
-        raise Failure(f'the dialog\'s description is "{heard}", expected the question {QUESTION_LINES}')
+        raise Failure(f"the dialog's description is {heard!r}, expected the question {QUESTION_LINES}")
     sheet = shown_where(dlg, lambda n: n.getRole() in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC)
                         and all(line in n.name for line in QUESTION_LINES))
     if sheet is None:
