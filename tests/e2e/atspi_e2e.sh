@@ -17,7 +17,7 @@ wizard=$1 server=$2 samplehost=$3 screens=$4/atspi
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=xdrive.sh
 source "$here/xdrive.sh"
-xd_need_tools zip cmp minisign openbox xprop dbus-daemon
+xd_need_tools zip cmp minisign openbox xprop dbus-daemon dbus-send
 python=/usr/bin/python3 # Debian's interpreter: pyatspi is one of its modules
 launcher=/usr/libexec/at-spi-bus-launcher
 [ -x "$launcher" ] || xd_fail "$launcher is missing (at-spi2-core, scripts/deps installs it)"
@@ -68,12 +68,11 @@ unset http_proxy HTTP_PROXY AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
 
 # --- the desktop: X, a window manager, a session bus and the accessibility bus on it
 xd_start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
+xd_start_openbox "$work/openbox.log"
 
 dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus-address" >/dev/null 2>&1 &
 bus_pid=$!
-for _ in $(seq 100); do [ -s "$work/bus-address" ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ -s "$work/bus-address" ] && break; sleep 0.05; done
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus-address")
 [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || xd_fail "the session bus did not start"
 export DBUS_SESSION_BUS_ADDRESS
@@ -82,12 +81,13 @@ export DBUS_SESSION_BUS_ADDRESS
 # announces the bus on the X root window (AT_SPI_BUS); the registry is started on demand.
 "$launcher" --launch-immediately >"$work/a11y.log" 2>&1 &
 a11y_pid=$!
-for _ in $(seq 100); do
-  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: && break
-  sleep 0.05
-done
-xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: || xd_fail "the AT-SPI bus did not come up"
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || xd_fail "openbox did not start"
+a11y_up() {
+  xprop -root AT_SPI_BUS 2>/dev/null | grep -q unix: &&
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 200); do a11y_up && break; sleep 0.05; done
+a11y_up || xd_fail "the AT-SPI bus did not come up"
 
 # --- the wizard, with Qt's accessibility bridge on, walked through the tree
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$host/vextupdate" >"$work/wizard.log" 2>&1 &

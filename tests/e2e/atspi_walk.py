@@ -152,6 +152,9 @@ def press_next(win):
 
 
 def walk(pid, dump_dir):
+    # libatspi gives an application 0.8 s to answer a call; a machine busy with a parallel
+    # build can take longer, and a late answer is not the fault looked for here.
+    pyatspi.setTimeout(10000, 15000)
     # First: does a Qt application show up at all? If not, the bridge is not up and nothing
     # below could mean anything.
     def listed():

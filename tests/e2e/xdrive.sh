@@ -55,6 +55,19 @@ xd_start_xvfb() {
   xd_fail "no free X display for Xvfb"
 }
 
+# Starts openbox on DISPLAY with its output in LOG and waits until it manages the screen; sets
+# wm_pid. xd_start_openbox LOG
+xd_start_openbox() {
+  openbox --sm-disable >"$1" 2>&1 &
+  wm_pid=$!
+  local i
+  for i in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  xd_fail "openbox did not start"
+}
+
 # True while the process runs (a zombie waiting to be reaped counts as ended).
 xd_alive() {
   local s
