@@ -63,13 +63,7 @@ export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
 unset http_proxy HTTP_PROXY
 
 xd_start_xvfb
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || xd_fail "openbox did not start"
+xd_start_openbox "$work/openbox.log"
 root_id=$(xwininfo -root | awk '/Window id:/ {print $4}')
 
 "$host/vextupdate" >"$work/wizard.log" 2>&1 &

@@ -46,22 +46,7 @@ trap 'exit 1' INT TERM
 srv="$work/server"
 xd_channels "$srv" 'u:x;y;z;4.6.0.3<br>Neu: Diagramme<br>Neu: Export nach CSV<br>'
 
-# The update archive: an installer script that records how it was started, and a data file
-# in a sub-folder.
-record="$work/installer-record.txt"
-payload="$work/payload"
-mkdir -p "$payload/daten"
-cat >"$payload/update.exe" <<EOF
-#!/bin/sh
-printf '%s\t%s\t%s\n' "\$(basename "\$0")" "\$(cd "\$(dirname "\$0")" && pwd -P)" "\$*" >>"$record"
-EOF
-chmod 644 "$payload/update.exe" # arrives without execute bit, as from any server
-printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"
-(cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
-# Signed by the publisher: a key made now, its public half beside the program (below), the
-# signature beside the update file on the server.
-xd_sign "$work" "$srv/primary/files/update.zip"
-
+xd_recording_update "$work" "$srv"
 xd_start_server "$server" "$srv" "$work"
 
 # --- the host folder, with a caller that must not be restarted by these runs
@@ -139,12 +124,6 @@ cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
 xdotool windowfocus --sync "$dlg" key j
 expect_ended
 
-for _ in $(seq 100); do [ -s "$record" ] && break; sleep 0.05; done
-[ -s "$record" ] || xd_fail "the installer did not run"
-expected=$(printf 'update.exe\t%s\t/silent' "$dl")
-[ "$(cat "$record")" = "$expected" ] || xd_fail "installer record '$(cat "$record")', expected '$expected'"
-cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
-cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
-[ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
+xd_check_installed "$work" "$dl"
 [ ! -e "$caller_record" ] || xd_fail "the caller was restarted after the install: $(cat "$caller_record")"
 echo "PASS: primary channel, signed update.zip downloaded, verified, unpacked and its installer started"

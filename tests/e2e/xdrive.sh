@@ -55,6 +55,19 @@ xd_start_xvfb() {
   xd_fail "no free X display for Xvfb"
 }
 
+# Starts openbox on DISPLAY with its output in LOG and waits until it manages the screen; sets
+# wm_pid. xd_start_openbox LOG
+xd_start_openbox() {
+  openbox --sm-disable >"$1" 2>&1 &
+  wm_pid=$!
+  local i
+  for i in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  xd_fail "openbox did not start"
+}
+
 # True while the process runs (a zombie waiting to be reaped counts as ended).
 xd_alive() {
   local s
@@ -176,4 +189,37 @@ xd_start_server() {
   for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
   port=$(cat "$work/port" 2>/dev/null)
   [ -n "$port" ] || xd_fail "update-server did not report its port"
+}
+
+# --- the signed update of the primary channel and what its install leaves
+
+# The primary channel's update.zip below the server ROOT: an installer script that records how
+# it was started (WORK/installer-record.txt) and a data file in a sub-folder, kept unpacked in
+# WORK/payload. Signed by the publisher: a key made now (WORK/publisher.pub goes beside the
+# program), the signature beside the update file on the server. xd_recording_update WORK ROOT
+xd_recording_update() {
+  local work=$1 root=$2 payload=$1/payload
+  mkdir -p "$payload/daten"
+  cat >"$payload/update.exe" <<EOF
+#!/bin/sh
+printf '%s\t%s\t%s\n' "\$(basename "\$0")" "\$(cd "\$(dirname "\$0")" && pwd -P)" "\$*" >>"$work/installer-record.txt"
+EOF
+  chmod 644 "$payload/update.exe" # arrives without execute bit, as from any server
+  printf 'Diagramme und Export\n' >"$payload/daten/liesmich.txt"
+  (cd "$payload" && zip -q -r "$root/primary/files/update.zip" update.exe daten) || xd_fail "zip"
+  xd_sign "$work" "$root/primary/files/update.zip"
+}
+
+# After "Ja" on the install question: the installer of xd_recording_update ran once from the
+# download folder DL with /silent, the archive is unpacked there and temp.fil is gone.
+# xd_check_installed WORK DL
+xd_check_installed() {
+  local record=$1/installer-record.txt payload=$1/payload dl=$2 expected
+  for _ in $(seq 100); do [ -s "$record" ] && break; sleep 0.05; done
+  [ -s "$record" ] || xd_fail "the installer did not run"
+  expected=$(printf 'update.exe\t%s\t/silent' "$dl")
+  [ "$(cat "$record")" = "$expected" ] || xd_fail "installer record '$(cat "$record")', expected '$expected'"
+  cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
+  cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
+  [ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
 }
