@@ -130,6 +130,14 @@ void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(target, key, mods);
 }
 
+// A key to a window that may not have become active yet (a busy machine, a platform without a
+// window manager): to the control that has the focus within that window, as the keyboard will
+// send it once the window is active.
+void KeyTo(QWidget* window, Qt::Key key) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keyClick(target, key);
+}
+
 QByteArray RecordArgsBytes() {
     QFile f(QStringLiteral(VX_RECORD_ARGS));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -294,7 +302,7 @@ void WizardAccessTest::otherDialogsOfTheDownloadStep() {
     if (cutAfter)
         server->SetFaults(faults);
     DialogHeard heard;
-    WhenAsked(heard, [](TUDMsgDlg*) { Key(Qt::Key_Escape); }); // the cancel answer: no saving
+    WhenAsked(heard, [](TUDMsgDlg* d) { KeyTo(d, Qt::Key_Escape); }); // the cancel answer: no saving
     fx.Click("nextBtn");
     server->SetFaults({});
     QCOMPARE(heard.title, title);
@@ -333,7 +341,16 @@ void WizardAccessTest::escapeStopsTheDownload() {
     server->SetFaults(slow);
     QWidget* focusDuring = nullptr;
     bool transferKeepsOut = false;
-    QTimer::singleShot(600, this, [&] {
+    // Once the body is arriving (whatever the machine's load), Escape stops it.
+    auto* arriving = new QTimer(this);
+    arriving->setInterval(20);
+    connect(arriving, &QTimer::timeout, this, [&, arriving] {
+        TUpDownLoadForm* form = fx.transfer.get();
+        if (!form || !form->SpeedButton1->isVisible() || form->progressPnl->parentWidget() == form ||
+            form->HTTP.BytesSoFar() == 0)
+            return;
+        arriving->stop();
+        arriving->deleteLater();
         // The transfer window asks not to be activated. The offscreen platform activates every
         // window it shows all the same; a window manager (and Windows) honours the request,
         // which the end-to-end walk in a real X session checks.
@@ -348,8 +365,9 @@ void WizardAccessTest::escapeStopsTheDownload() {
         focusDuring = QApplication::focusWidget();
         Key(Qt::Key_Escape);
     });
+    arriving->start();
     DialogHeard heard;
-    WhenAsked(heard, [](TUDMsgDlg*) { Key(Qt::Key_Escape); });
+    WhenAsked(heard, [](TUDMsgDlg* d) { KeyTo(d, Qt::Key_Escape); });
     QElapsedTimer clock;
     clock.start();
     Key(Qt::Key_Return);

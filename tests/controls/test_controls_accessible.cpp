@@ -27,10 +27,19 @@ void WhenModal(std::function<void(TUDMsgDlg*)> act) {
             return;
         timer->stop();
         timer->deleteLater();
+        // A window manager activates a new modal dialog; the offscreen platform may not yet.
+        if (!dlg->isActiveWindow()) {
+            dlg->activateWindow();
+            if (!QTest::qWaitForWindowActive(dlg))
+                qWarning("the dialog did not become active");
+        }
         act(dlg);
     });
     timer->start();
 }
+
+// The control that has the keyboard within the dialog (its focus child, active or not yet).
+QWidget* Keyboard(TUDMsgDlg* d) { return d->focusWidget() ? d->focusWidget() : d; }
 
 QAccessibleInterface* Face(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 
@@ -157,7 +166,7 @@ void TestControlsAccessible::escapeGivesTheCancelAnswer_data() {
 void TestControlsAccessible::escapeGivesTheCancelAnswer() {
     QFETCH(int, buttons);
     QFETCH(int, answer);
-    WhenModal([](TUDMsgDlg* d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape); });
+    WhenModal([](TUDMsgDlg* d) { QTest::keyClick(Keyboard(d), Qt::Key_Escape); });
     QCOMPARE(UDMessageDlg(QStringLiteral("Taste?"), 3, static_cast<std::uint16_t>(buttons)), answer);
 }
 
@@ -165,13 +174,13 @@ void TestControlsAccessible::returnPressesTheFocusedButton() {
     // The first button has the focus when the dialog opens; Tab moves it, Return presses.
     QString first;
     WhenModal([&](TUDMsgDlg* d) {
-        first = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(d->NoBtn->hasFocus() ? d->NoBtn : static_cast<QWidget*>(d), Qt::Key_Return);
+        first = Keyboard(d)->objectName();
+        QTest::keyClick(Keyboard(d), Qt::Key_Tab);
+        QTest::keyClick(Keyboard(d), Qt::Key_Return);
     });
     QCOMPARE(UDMessageDlg(QStringLiteral("Frage?"), 3, mbYes | mbNo), int(mrNo));
     QCOMPARE(first, QStringLiteral("YesBtn"));
-    WhenModal([](TUDMsgDlg*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); });
+    WhenModal([](TUDMsgDlg* d) { QTest::keyClick(Keyboard(d), Qt::Key_Return); });
     QCOMPARE(UDMessageDlg(QStringLiteral("Frage?"), 3, mbYes | mbNo), int(mrYes));
 }
 
