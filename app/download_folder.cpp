@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/path.h"
 #include "settings/errors.h"
+#include "zip/folder.h"
 
 namespace vx {
 namespace {
@@ -111,9 +111,9 @@ bool IsPrivateFolder(int fd) {
 
 DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
     const std::string shared = tempFolder + kSharedName + platform::kPathSep;
-    std::error_code ec;
+    // Created with its parents by the same wide-path calls as everything below it.
     if (!tempFolder.empty())
-        std::filesystem::create_directories(tempFolder, ec);
+        zip::CreateFolderPath(tempFolder);
     // The temporary folder itself is the user's own choice and taken as it is.
     const platform::UniqueFd temp(
         ::openat(AT_FDCWD, tempFolder.empty() ? "." : tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

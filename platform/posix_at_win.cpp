@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The CRT's system random numbers (declared by stdlib.h only when asked for before its first
 // inclusion, which the forced include comes before).
@@ -333,13 +334,56 @@ ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
     return static_cast<ssize_t>(got);
 }
 
-DIR* fdopendir(int folder) {
-    // The CRT lists folders by name in the system code page; the handle keeps the folder in
-    // place while it does.
-    const std::string path =
-        vx::platform::Narrow(vx::platform::PlainPath(vx::platform::DescriptorPath(folder)), CP_ACP);
-    DIR* list = path.empty() ? nullptr : opendir(path.c_str());
-    if (list)
-        ::close(folder);
-    return list;
+struct vx_DIR {
+    int fd;
+    bool restart = true; // the first query starts at the folder's first entry
+    std::vector<LONGLONG> buffer = std::vector<LONGLONG>(64 * 1024 / sizeof(LONGLONG));
+    const FILE_ID_BOTH_DIR_INFO* next = nullptr; // the next entry in the buffer, if any
+    vx_dirent entry{};
+};
+
+vx_DIR* vx_fdopendir(int folder) {
+    if (OsHandle(folder) == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return new vx_DIR{folder};
+}
+
+vx_dirent* vx_readdir(vx_DIR* list) {
+    for (;;) {
+        if (!list->next) {
+            // Asked of the handle itself, so a folder reached through a RAM disk, a mapped
+            // drive or any other path is listed the same way.
+            const auto kind = list->restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+            if (!GetFileInformationByHandleEx(OsHandle(list->fd), kind, list->buffer.data(),
+                                              static_cast<DWORD>(list->buffer.size() * sizeof(LONGLONG)))) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_NO_MORE_FILES)
+                    FailWith(error);
+                return nullptr; // the end leaves errno as it was
+            }
+            list->restart = false;
+            list->next = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(list->buffer.data());
+        }
+        const FILE_ID_BOTH_DIR_INFO* info = list->next;
+        list->next = info->NextEntryOffset == 0
+                         ? nullptr
+                         : reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                               reinterpret_cast<const char*>(info) + info->NextEntryOffset);
+        const std::string name = vx::platform::Narrow(
+            std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
+        if (name.empty() || name.size() >= sizeof list->entry.d_name)
+            continue; // cannot be named back (not expected of any file system)
+        std::memcpy(list->entry.d_name, name.c_str(), name.size() + 1);
+        return &list->entry;
+    }
+}
+
+int vx_closedir(vx_DIR* list) {
+    if (!list)
+        return Fail(EBADF);
+    const int result = ::close(list->fd);
+    delete list;
+    return result;
 }
