@@ -89,10 +89,13 @@ bool EmptyFolderAt(int fd, int depth) {
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             continue;
         // A folder (never a link to one: O_NOFOLLOW) is emptied, then removed.
-        const platform::UniqueFd sub(
+        platform::UniqueFd sub(
             ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sub && depth < kMaxDepth && EmptyFolderAt(sub.Get(), depth + 1) &&
-            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
+        const bool emptied = sub && depth < kMaxDepth && EmptyFolderAt(sub.Get(), depth + 1);
+        // Let go first: Windows removes no folder that is held open. Removing takes only an
+        // empty folder and never follows a link, whatever the name meets by then.
+        sub.Reset();
+        if (emptied && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
             continue;
         all = false;
     }
