@@ -11,6 +11,7 @@
 
 #include "app/download_folder.h"
 #include "app/memo_text.h"
+#include "app/owner_window.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
 #include "app/wizupdate.h"
@@ -153,10 +154,18 @@ void TWizUpdate::RunDownload() {
             program = ReplaceFileExt(name, "exe");
             QCoreApplication::processEvents();
         }
-        if (platform::OpenFileAt(folder.fd.Get(), program, "/silent", folder.path + program)) {
+        switch (platform::StartInstallerAt(folder.fd.Get(), program, "/silent", folder.path + program,
+                                           OwnerWindowOf(this))) {
+        case platform::StartOutcome::Started:
             processEnded = true;
             platform::EndProcess();
             return;
+        case platform::StartOutcome::Declined: // Windows' consent prompt was answered with no
+            ui->Memo1->appendPlainText(QStringLiteral("Die Installation wurde nicht bestätigt."));
+            ReportOnPage(QStringLiteral("Die Installation wurde nicht bestätigt."));
+            return;
+        case platform::StartOutcome::Failed:
+            break;
         }
         WarnError(this, QStringLiteral("Es ist ein Fehler aufgetreten"));
         return;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/admin.h"
+#include "platform/admin_rules.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/system_proxy.h"
@@ -97,15 +98,23 @@ TEST(FoldersWin, MountRootIsTheDrive) {
 }
 
 TEST(AdminWin, TokenMembershipAndOverride) {
-    // Wine gives every user an administrator's token, so the real answer there is "yes"; on a
-    // Windows with UAC a program that is not elevated gets "no". The shell's own test must agree.
-    EXPECT_EQ(UserIsAdministrator(), ::IsUserAnAdmin() != FALSE);
+    // Wine gives every user an elevated administrator's token, so the real answer there is "yes"
+    // and the installer's verb "open". An enabled membership (the shell's own test) always means
+    // an administrator; on a Windows with UAC a program that is not elevated is one too, by the
+    // deny-only entry its filtered token holds (admin_rules.h has the table).
+    const TokenFacts token = ProcessTokenFacts();
+    ASSERT_TRUE(token.groupsRead);
+    if (::IsUserAnAdmin()) {
+        EXPECT_TRUE(UserIsAdministrator());
+        EXPECT_EQ(InstallerVerb(token), StartVerb::Open) << "elevated already";
+    }
+    EXPECT_EQ(UserIsAdministrator(), IsAdministrator(token));
     SetAdministratorOverride(false);
     EXPECT_FALSE(UserIsAdministrator());
     SetAdministratorOverride(true);
     EXPECT_TRUE(UserIsAdministrator());
     SetAdministratorOverride(std::nullopt);
-    EXPECT_EQ(UserIsAdministrator(), ::IsUserAnAdmin() != FALSE);
+    EXPECT_EQ(UserIsAdministrator(), IsAdministrator(token));
 }
 
 // The user's WinINet settings, restored at the end.
