@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The CRT's system random numbers (declared by stdlib.h only when asked for before its first
@@ -54,6 +57,62 @@ int FailWith(DWORD error) {
 }
 
 HANDLE OsHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The full path each descriptor was opened with, for where the system cannot name an open
+// folder. An entry counts only while its descriptor still holds the same handle to the same
+// file: descriptor numbers and handles are reused after a close, which this layer never sees.
+struct OpenedAs {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    std::wstring path;
+};
+std::mutex g_openedMutex;
+std::unordered_map<int, OpenedAs>& Opened() {
+    static std::unordered_map<int, OpenedAs> opened;
+    return opened;
+}
+std::atomic<bool> g_finalPathFails{false};
+
+void RememberPath(int fd, HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, std::wstring path) {
+    const std::lock_guard<std::mutex> lock(g_openedMutex);
+    Opened()[fd] = {handle, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                    std::move(path)};
+}
+
+std::wstring RememberedPath(int fd) {
+    OpenedAs entry;
+    {
+        const std::lock_guard<std::mutex> lock(g_openedMutex);
+        const auto found = Opened().find(fd);
+        if (found == Opened().end())
+            return {};
+        entry = found->second;
+    }
+    const HANDLE handle = OsHandle(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle != entry.handle || !GetFileInformationByHandle(handle, &info) ||
+        info.dwVolumeSerialNumber != entry.volume || info.nFileIndexHigh != entry.indexHigh ||
+        info.nFileIndexLow != entry.indexLow)
+        return {};
+    return entry.path;
+}
+
+std::wstring FinalPath(HANDLE handle) {
+    if (g_finalPathFails)
+        return {};
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.resize(n + 1);
+    }
+}
 
 bool IsAbsolute(const std::wstring& name) {
     return (!name.empty() && name[0] == L'\\') || (name.size() >= 2 && name[1] == L':');
@@ -137,6 +196,20 @@ int FillStat(HANDLE h, struct stat* st) {
 
 } // namespace
 
+namespace vx::platform {
+
+std::wstring DescriptorPath(int fd) {
+    const HANDLE handle = OsHandle(fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring path = FinalPath(handle);
+    return path.empty() ? RememberedPath(fd) : path;
+}
+
+void SetFinalPathLookupFails(bool fails) { g_finalPathFails = fails; }
+
+} // namespace vx::platform
+
 int openat(int folder, const char* name, int flags, ...) {
     std::wstring path;
     if (!Resolve(folder, name, path))
@@ -191,6 +264,7 @@ int openat(int folder, const char* name, int flags, ...) {
         CloseHandle(h);
         return Fail(EMFILE);
     }
+    RememberPath(fd, h, info, folder == AT_FDCWD ? vx::platform::FullPath(path) : path);
     return fd;
 }
 
@@ -236,7 +310,12 @@ char* mkdtemp(char* pattern) {
 int fcntl(int fd, int command, int) {
     if (command != F_DUPFD_CLOEXEC)
         return Fail(EINVAL);
-    return _dup(fd);
+    const int copy = _dup(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (copy >= 0 && GetFileInformationByHandle(OsHandle(copy), &info))
+        if (std::wstring path = RememberedPath(fd); !path.empty())
+            RememberPath(copy, OsHandle(copy), info, std::move(path));
+    return copy;
 }
 
 int unlinkat(int folder, const char* name, int flags) {

@@ -27,8 +27,9 @@ std::vector<std::string> SplitCommandLine(const std::string& params);
 // POSIX: own session, never left as our child, `params` split as above. A regular file without
 // execute permission that looks like a program (ELF, "#!" script, or a name ending in .exe/.sh,
 // any case) gets its owner execute bit first; any other file is handed to xdg-open (on PATH).
-// Windows: the shell's "open" on the file's full path (a bare name is never searched for) with a
-// normal window and `params` as given, success when the shell answers above 32; no error box.
+// Windows: the shell's "open" on the file's full path with a normal window and `params` as given,
+// success when the shell answers above 32; no error box. A bare name (no folder, no drive) is
+// handed to the shell unchanged, which searches for it as its own start does.
 bool OpenFile(const std::string& file, const std::string& params, OwnerWindow owner = nullptr);
 
 // OpenFile for the file `name` below the open folder `folder` (looked up as OpenBeneath does),

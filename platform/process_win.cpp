@@ -71,7 +71,11 @@ bool PlainLeaf(const std::string& leaf) {
 } // namespace
 
 bool OpenFile(const std::string& file, const std::string& params, OwnerWindow owner) {
-    // A full path, so a bare name is never searched for on PATH or in the system folders.
+    // A bare name goes to the shell as it is, which looks for it as its own start does (the
+    // current folder, the system folders, PATH, the registered programs).
+    if (!file.empty() && file.find_first_of("\\/:") == std::string::npos)
+        return ShellStart(Widen(file), params, StartVerb::Open, owner) == StartOutcome::Started;
+    // Anything else by its full path, and only when it is a file.
     const std::wstring path = FullPath(Widen(file));
     if (path.empty())
         return false;
