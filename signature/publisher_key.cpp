@@ -23,7 +23,9 @@ constexpr off_t kMaxKeyFile = 4096;
 // The POSIX-at calls carry the UTF-8 name to the system unchanged (on Windows as UTF-16), so a
 // program folder with non-ASCII letters is found like any other.
 std::optional<std::string> ReadKeyFile(const std::string& file) {
-    const platform::UniqueFd fd(::openat(AT_FDCWD, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // A link is followed to its file, as the administrator who placed it meant; a dangling one
+    // fails here and counts as unusable.
+    const platform::UniqueFd fd(::openat(AT_FDCWD, file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat st {};
     if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxKeyFile)
         return std::nullopt;
