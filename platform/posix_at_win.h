@@ -6,8 +6,11 @@
 // - Names are UTF-8 and reach the system as UTF-16; '/' and '\' both separate.
 // - A folder descriptor holds a folder handle opened without FILE_SHARE_DELETE: while it is held
 //   the folder cannot be renamed, removed or replaced, so a name below it cannot be steered
-//   elsewhere. Names relative to it are resolved from the handle's current path, and must stay
+//   elsewhere. Names relative to it are resolved from the handle's current path (where the
+//   system cannot name it, as on RAM disks, from the path it was opened with), and must stay
 //   below it: an absolute name, a drive, a stream (":") or a ".." step is refused with EACCES.
+// - The narrow C runtime calls that take file names are refused at build time
+//   (narrow_guard_win.h): they would read the UTF-8 names in the ANSI code page.
 // - O_NOFOLLOW refuses a reparse point (symbolic link, junction, mount point) as the last step
 //   with ELOOP, as it refuses a symbolic link on POSIX.
 // - Every descriptor is binary (no CR LF translation) and not inherited by started programs.
