@@ -1,10 +1,11 @@
 #pragma once
 // Windows build only (included by the forced include posix_at_win.h): the C runtime's calls that
 // take a file name as `const char*` read it in the ANSI code page, while every name inside this
-// program is UTF-8, so "Jürgen" would become another folder. Each is marked deprecated here, so
-// with warnings as errors a use fails the build; names go through the POSIX-at calls of
-// posix_at_win.h (or the wide API) instead. (The standard path class and file streams, which convert
-// the same way inside the library, are kept out of the program's sources by NarrowPaths.cmake.)
+// program is UTF-8, so "Jürgen" would become another folder. Each is marked deprecated here, and
+// cmake/Windows.cmake makes that warning an error, so a use fails the build; names go through the
+// POSIX-at calls of posix_at_win.h (or the wide API) instead. (The standard path class and file
+// streams, which convert the same way inside the library, are kept out of the program's sources
+// by NarrowPaths.cmake.)
 #include <direct.h>
 #include <dirent.h>
 #include <io.h>
