@@ -35,4 +35,32 @@ std::string CallerSuffix(const std::string& arg) {
     return p == std::string::npos ? arg : arg.substr(p + 1, 255);
 }
 
+std::string FirstArgumentPlain(const std::string& commandLine) {
+    std::size_t at = 0;
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    // One token from `at`: quotes toggle, nothing escapes.
+    const auto token = [&] {
+        std::string out;
+        bool quoted = false;
+        for (; at < commandLine.size(); ++at) {
+            const char c = commandLine[at];
+            if (c == '"')
+                quoted = !quoted;
+            else if (!quoted && isBlank(c))
+                break;
+            else
+                out += c;
+        }
+        return out;
+    };
+    const auto skipBlanks = [&] {
+        while (at < commandLine.size() && isBlank(commandLine[at]))
+            ++at;
+    };
+    skipBlanks();
+    token(); // the program's own name
+    skipBlanks();
+    return token();
+}
+
 } // namespace vx

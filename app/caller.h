@@ -18,4 +18,11 @@ CallerStart PlanCallerStart(const std::string& firstArgument);
 // argument when it has none; shown in the hidden parameter label.
 std::string CallerSuffix(const std::string& firstArgument);
 
+// The first argument of a whole command line (the program's name first), read by the plain
+// rule the caller writes it with: blanks (space, tab) separate, double quotes switch grouping
+// on and off and are dropped, backslashes are ordinary letters, so "C:\Daten\" keeps its last
+// backslash. "" when there is none. (On Windows main() takes it from GetCommandLineW; the
+// usual splitting would read a backslash before a closing quote as an escaped quote.)
+std::string FirstArgumentPlain(const std::string& commandLine);
+
 } // namespace vx

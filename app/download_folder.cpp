@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/path.h"
 #include "settings/errors.h"
+#include "zip/folder.h"
 
 namespace vx {
 namespace {
@@ -89,10 +89,13 @@ bool EmptyFolderAt(int fd, int depth) {
         if (::unlinkat(fd, name.c_str(), 0) == 0)
             continue;
         // A folder (never a link to one: O_NOFOLLOW) is emptied, then removed.
-        const platform::UniqueFd sub(
+        platform::UniqueFd sub(
             ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (sub && depth < kMaxDepth && EmptyFolderAt(sub.Get(), depth + 1) &&
-            ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
+        const bool emptied = sub && depth < kMaxDepth && EmptyFolderAt(sub.Get(), depth + 1);
+        // Let go first: Windows removes no folder that is held open. Removing takes only an
+        // empty folder and never follows a link, whatever the name meets by then.
+        sub.Reset();
+        if (emptied && ::unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0)
             continue;
         all = false;
     }
@@ -111,9 +114,9 @@ bool IsPrivateFolder(int fd) {
 
 DownloadFolder PrepareDownloadFolder(const std::string& tempFolder) {
     const std::string shared = tempFolder + kSharedName + platform::kPathSep;
-    std::error_code ec;
+    // Created with its parents by the same wide-path calls as everything below it.
     if (!tempFolder.empty())
-        std::filesystem::create_directories(tempFolder, ec);
+        zip::CreateFolderPath(tempFolder);
     // The temporary folder itself is the user's own choice and taken as it is.
     const platform::UniqueFd temp(
         ::openat(AT_FDCWD, tempFolder.empty() ? "." : tempFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

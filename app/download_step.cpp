@@ -14,6 +14,7 @@
 #include "app/download_folder.h"
 #include "app/outcome_text.h"
 #include "app/memo_text.h"
+#include "app/owner_window.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
 #include "app/wizupdate.h"
@@ -184,10 +185,18 @@ void TWizUpdate::RunDownload() {
                 return;
             }
         }
-        if (platform::OpenFileAt(folder.fd.Get(), program, "/silent", folder.path + program)) {
+        switch (platform::StartInstallerAt(folder.fd.Get(), program, "/silent", folder.path + program,
+                                           OwnerWindowOf(this))) {
+        case platform::StartOutcome::Started:
             processEnded = true;
             platform::EndProcess();
             return;
+        case platform::StartOutcome::Declined: // Windows' consent prompt was answered with no
+            ui->Memo1->appendPlainText(QStringLiteral("Die Installation wurde nicht bestätigt."));
+            ReportOnPage(QStringLiteral("Die Installation wurde nicht bestätigt."));
+            return;
+        case platform::StartOutcome::Failed:
+            break;
         }
         ReportOnPage(QString::fromStdString("Das Installationsprogramm " + program +
                                             " konnte nicht gestartet werden."));

@@ -13,6 +13,7 @@
 #include "app/channels.h"
 #include "app/error_box.h"
 #include "app/window_place.h"
+#include "app/owner_window.h"
 #include "app/page_rules.h"
 #include "app/version_key.h"
 #include "app/wizard_dialogs.h"
@@ -325,7 +326,7 @@ bool TWizUpdate::RestartCaller() {
     const CallerStart plan = PlanCallerStart(firstArgument_.toStdString());
     if (!plan.startable)
         return false;
-    if (platform::OpenFile(plan.program, plan.params)) {
+    if (platform::OpenFile(plan.program, plan.params, OwnerWindowOf(this))) {
         platform::EndProcess();
         return true;
     }

@@ -11,6 +11,9 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00 WINVER=
 # The POSIX file calls the Qt-free code is written with (openat, renameat, pread, ...) come from
 # our Windows implementation of them, declared in this header.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/platform/posix_at_win.h>")
+# The C runtime's narrow file calls are marked deprecated there (they read names in the ANSI code
+# page); using one fails the build, with or without VX_WERROR.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Werror=deprecated-declarations>")
 # POSIX headers that mingw-w64 lacks, each pointing at those calls.
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/platform/win_include)
 # GCC 12 for mingw warns falsely under -O2: on "text" + std::string temporaries (-Wrestrict
@@ -26,6 +29,9 @@ macro(vx_windows_gtest)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  # GoogleTest's own files use the narrow calls for its output files; not ours to change.
+  target_compile_options(gtest PRIVATE -Wno-deprecated-declarations)
+  target_compile_options(gtest_main PRIVATE -Wno-deprecated-declarations)
   if(NOT TARGET GTest::gtest)
     add_library(GTest::gtest ALIAS gtest)
     add_library(GTest::gtest_main ALIAS gtest_main)

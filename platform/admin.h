@@ -1,8 +1,9 @@
 #pragma once
 // Whether the user has administrator rights. Tests may force the answer.
 // POSIX: effective uid 0, or membership (primary or supplementary) in the group sudo, wheel or
-// admin. Windows: the Administrators group (S-1-5-32-544) enabled in the program's token, so a
-// user whose program runs without elevation under UAC gets "no".
+// admin. Windows: the Administrators group (S-1-5-32-544) among the groups of the program's
+// token, a deny-only entry included, so an administrator whose program runs without elevation
+// under UAC gets "yes" (the installer is then started with "runas", see admin_rules.h).
 #include <optional>
 
 namespace vx::platform {

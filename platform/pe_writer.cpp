@@ -1,7 +1,11 @@
 #include "platform/pe_writer.h"
 
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace vx::platform {
@@ -250,10 +254,15 @@ std::string BuildPeImage(const std::optional<FileVersion>& version, PeFormat for
 bool WritePeFile(const std::string& path, const std::optional<FileVersion>& version,
                  PeFormat format) {
     const std::string image = BuildPeImage(version, format);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(image.data(), static_cast<std::streamsize>(image.size()));
-    out.close();
-    return static_cast<bool>(out);
+    UniqueFd fd(::openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    std::size_t done = 0;
+    while (fd && done < image.size()) {
+        const auto n = ::write(fd.Get(), image.data() + done, static_cast<unsigned>(image.size() - done));
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return fd.Close();
 }
 
 } // namespace vx::platform

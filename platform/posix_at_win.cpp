@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 // The CRT's system random numbers (declared by stdlib.h only when asked for before its first
 // inclusion, which the forced include comes before).
@@ -53,6 +57,62 @@ int FailWith(DWORD error) {
 }
 
 HANDLE OsHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+
+// The full path each descriptor was opened with, for where the system cannot name an open
+// folder. An entry counts only while its descriptor still holds the same handle to the same
+// file: descriptor numbers and handles are reused after a close, which this layer never sees.
+struct OpenedAs {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    std::wstring path;
+};
+std::mutex g_openedMutex;
+std::unordered_map<int, OpenedAs>& Opened() {
+    static std::unordered_map<int, OpenedAs> opened;
+    return opened;
+}
+std::atomic<bool> g_finalPathFails{false};
+
+void RememberPath(int fd, HANDLE handle, const BY_HANDLE_FILE_INFORMATION& info, std::wstring path) {
+    const std::lock_guard<std::mutex> lock(g_openedMutex);
+    Opened()[fd] = {handle, info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow,
+                    std::move(path)};
+}
+
+std::wstring RememberedPath(int fd) {
+    OpenedAs entry;
+    {
+        const std::lock_guard<std::mutex> lock(g_openedMutex);
+        const auto found = Opened().find(fd);
+        if (found == Opened().end())
+            return {};
+        entry = found->second;
+    }
+    const HANDLE handle = OsHandle(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (handle != entry.handle || !GetFileInformationByHandle(handle, &info) ||
+        info.dwVolumeSerialNumber != entry.volume || info.nFileIndexHigh != entry.indexHigh ||
+        info.nFileIndexLow != entry.indexLow)
+        return {};
+    return entry.path;
+}
+
+std::wstring FinalPath(HANDLE handle) {
+    if (g_finalPathFails)
+        return {};
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        buf.resize(n + 1);
+    }
+}
 
 bool IsAbsolute(const std::wstring& name) {
     return (!name.empty() && name[0] == L'\\') || (name.size() >= 2 && name[1] == L':');
@@ -136,6 +196,20 @@ int FillStat(HANDLE h, struct stat* st) {
 
 } // namespace
 
+namespace vx::platform {
+
+std::wstring DescriptorPath(int fd) {
+    const HANDLE handle = OsHandle(fd);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    std::wstring path = FinalPath(handle);
+    return path.empty() ? RememberedPath(fd) : path;
+}
+
+void SetFinalPathLookupFails(bool fails) { g_finalPathFails = fails; }
+
+} // namespace vx::platform
+
 int openat(int folder, const char* name, int flags, ...) {
     std::wstring path;
     if (!Resolve(folder, name, path))
@@ -190,6 +264,7 @@ int openat(int folder, const char* name, int flags, ...) {
         CloseHandle(h);
         return Fail(EMFILE);
     }
+    RememberPath(fd, h, info, folder == AT_FDCWD ? vx::platform::FullPath(path) : path);
     return fd;
 }
 
@@ -235,7 +310,12 @@ char* mkdtemp(char* pattern) {
 int fcntl(int fd, int command, int) {
     if (command != F_DUPFD_CLOEXEC)
         return Fail(EINVAL);
-    return _dup(fd);
+    const int copy = _dup(fd);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (copy >= 0 && GetFileInformationByHandle(OsHandle(copy), &info))
+        if (std::wstring path = RememberedPath(fd); !path.empty())
+            RememberPath(copy, OsHandle(copy), info, std::move(path));
+    return copy;
 }
 
 int unlinkat(int folder, const char* name, int flags) {
@@ -333,13 +413,56 @@ ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset) {
     return static_cast<ssize_t>(got);
 }
 
-DIR* fdopendir(int folder) {
-    // The CRT lists folders by name in the system code page; the handle keeps the folder in
-    // place while it does.
-    const std::string path =
-        vx::platform::Narrow(vx::platform::PlainPath(vx::platform::DescriptorPath(folder)), CP_ACP);
-    DIR* list = path.empty() ? nullptr : opendir(path.c_str());
-    if (list)
-        ::close(folder);
-    return list;
+struct vx_DIR {
+    int fd;
+    bool restart = true; // the first query starts at the folder's first entry
+    std::vector<LONGLONG> buffer = std::vector<LONGLONG>(64 * 1024 / sizeof(LONGLONG));
+    const FILE_ID_BOTH_DIR_INFO* next = nullptr; // the next entry in the buffer, if any
+    vx_dirent entry{};
+};
+
+vx_DIR* vx_fdopendir(int folder) {
+    if (OsHandle(folder) == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return new vx_DIR{folder};
+}
+
+vx_dirent* vx_readdir(vx_DIR* list) {
+    for (;;) {
+        if (!list->next) {
+            // Asked of the handle itself, so a folder reached through a RAM disk, a mapped
+            // drive or any other path is listed the same way.
+            const auto kind = list->restart ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo;
+            if (!GetFileInformationByHandleEx(OsHandle(list->fd), kind, list->buffer.data(),
+                                              static_cast<DWORD>(list->buffer.size() * sizeof(LONGLONG)))) {
+                const DWORD error = GetLastError();
+                if (error != ERROR_NO_MORE_FILES)
+                    FailWith(error);
+                return nullptr; // the end leaves errno as it was
+            }
+            list->restart = false;
+            list->next = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(list->buffer.data());
+        }
+        const FILE_ID_BOTH_DIR_INFO* info = list->next;
+        list->next = info->NextEntryOffset == 0
+                         ? nullptr
+                         : reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(
+                               reinterpret_cast<const char*>(info) + info->NextEntryOffset);
+        const std::string name = vx::platform::Narrow(
+            std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
+        if (name.empty() || name.size() >= sizeof list->entry.d_name)
+            continue; // cannot be named back (not expected of any file system)
+        std::memcpy(list->entry.d_name, name.c_str(), name.size() + 1);
+        return &list->entry;
+    }
+}
+
+int vx_closedir(vx_DIR* list) {
+    if (!list)
+        return Fail(EBADF);
+    const int result = ::close(list->fd);
+    delete list;
+    return result;
 }

@@ -6,14 +6,19 @@
 // - Names are UTF-8 and reach the system as UTF-16; '/' and '\' both separate.
 // - A folder descriptor holds a folder handle opened without FILE_SHARE_DELETE: while it is held
 //   the folder cannot be renamed, removed or replaced, so a name below it cannot be steered
-//   elsewhere. Names relative to it are resolved from the handle's current path, and must stay
+//   elsewhere. Names relative to it are resolved from the handle's current path (where the
+//   system cannot name it, as on RAM disks, from the path it was opened with), and must stay
 //   below it: an absolute name, a drive, a stream (":") or a ".." step is refused with EACCES.
+// - The narrow C runtime calls that take file names are refused at build time
+//   (narrow_guard_win.h): they would read the UTF-8 names in the ANSI code page.
 // - O_NOFOLLOW refuses a reparse point (symbolic link, junction, mount point) as the last step
 //   with ELOOP, as it refuses a symbolic link on POSIX.
 // - Every descriptor is binary (no CR LF translation) and not inherited by started programs.
 // - Windows keeps no owner execute bit and no POSIX mode: fchmod does nothing; fstat reports
 //   folders as 0700 and files as 0600 of the current user (uid 0, as geteuid answers); the
 //   per-user TEMP and the reparse-point refusal take the place of the owner checks.
+#include "narrow_guard_win.h"
+
 #include <direct.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -51,7 +56,20 @@ int fstatat(int folder, const char* name, struct stat* st, int flags);
 int vx_fstat(int fd, struct stat* st);
 int vx_lstat(const char* name, struct stat* st);
 ssize_t pread(int fd, void* buffer, std::size_t count, off_t offset);
-DIR* fdopendir(int folder);
+// Listing an open folder: the names come from its handle (never from its path again) and
+// reach the caller as UTF-8; the folder descriptor belongs to the listing until closedir.
+struct vx_dirent {
+    char d_name[1024]; // 255 UTF-16 units take at most 765 bytes of UTF-8
+};
+struct vx_DIR;
+vx_DIR* vx_fdopendir(int folder);
+vx_dirent* vx_readdir(vx_DIR* list);
+int vx_closedir(vx_DIR* list);
+#define DIR vx_DIR
+#define dirent vx_dirent
+#define fdopendir vx_fdopendir
+#define readdir vx_readdir
+#define closedir vx_closedir
 inline int fchmod(int, mode_t) { return 0; }
 // The thread-safe local time (the CRT's localtime_s).
 inline struct tm* localtime_r(const time_t* t, struct tm* out) {

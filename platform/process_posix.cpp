@@ -20,6 +20,11 @@ namespace vx::platform {
 
 namespace {
 
+std::function<StartOutcome()>& InstallerStartHook() {
+    static std::function<StartOutcome()> hook;
+    return hook;
+}
+
 std::function<void()>& EndProcessHook() {
     static std::function<void()> hook;
     return hook;
@@ -177,7 +182,7 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
 
 } // namespace
 
-bool OpenFile(const std::string& file, const std::string& params) {
+bool OpenFile(const std::string& file, const std::string& params, OwnerWindow) {
     struct stat st{};
     if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -197,7 +202,7 @@ bool OpenFile(const std::string& file, const std::string& params) {
 }
 
 bool OpenFileAt(int folder, const std::string& name, const std::string& params,
-                const std::string& shownPath) {
+                const std::string& shownPath, OwnerWindow) {
     const std::optional<Beneath> place = OpenBeneath(folder, name);
     if (!place)
         return false;
@@ -222,12 +227,24 @@ bool OpenFileAt(int folder, const std::string& name, const std::string& params,
     return !opener.empty() && SpawnDetached(opener, {shownPath});
 }
 
+StartOutcome StartInstallerAt(int folder, const std::string& name, const std::string& params,
+                              const std::string& shownPath, OwnerWindow owner) {
+    if (const auto& hook = InstallerStartHook())
+        return hook();
+    return OpenFileAt(folder, name, params, shownPath, owner) ? StartOutcome::Started
+                                                              : StartOutcome::Failed;
+}
+
 void EndProcess() {
     if (const auto& hook = EndProcessHook()) {
         hook();
         return;
     }
     ::_exit(0);
+}
+
+void SetInstallerStartHook(std::function<StartOutcome()> hook) {
+    InstallerStartHook() = std::move(hook);
 }
 
 void SetEndProcessHook(std::function<void()> hook) { EndProcessHook() = std::move(hook); }

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include "platform/admin_rules.h"
 #include "platform/beneath.h"
 #include "platform/utf16_win.h"
 
@@ -9,6 +10,11 @@
 
 namespace vx::platform {
 namespace {
+
+std::function<StartOutcome()>& InstallerStartHook() {
+    static std::function<StartOutcome()> hook;
+    return hook;
+}
 
 std::function<void()>& EndProcessHook() {
     static std::function<void()> hook;
@@ -32,22 +38,27 @@ class ComScope {
     bool ok_;
 };
 
-// The shell's "open" with a normal window; success when it answers above 32. No error box:
-// the caller reports a failure itself. The started program is not waited for.
-bool ShellOpen(const std::wstring& file, const std::string& params) {
+// The shell's start of `file` with `verb` and a normal window, in front of `owner`. No error
+// box: the caller reports a failure itself. The started program is not waited for.
+StartOutcome ShellStart(const std::wstring& file, const std::string& params, StartVerb verb,
+                        OwnerWindow owner) {
     const ComScope com;
     const std::wstring wideParams = Widen(params);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
-    info.lpVerb = L"open";
+    info.hwnd = static_cast<HWND>(owner);
+    info.lpVerb = verb == StartVerb::RunAs ? L"runas" : L"open";
     info.lpFile = file.c_str();
     info.lpParameters = wideParams.empty() ? nullptr : wideParams.c_str();
     info.nShow = SW_SHOWNORMAL;
     const bool started = ::ShellExecuteExW(&info) != FALSE;
+    const DWORD error = started ? ERROR_SUCCESS : ::GetLastError();
     if (info.hProcess)
         ::CloseHandle(info.hProcess);
-    return started && reinterpret_cast<INT_PTR>(info.hInstApp) > 32;
+    if (started && reinterpret_cast<INT_PTR>(info.hInstApp) > 32)
+        return StartOutcome::Started;
+    return error == ERROR_CANCELLED ? StartOutcome::Declined : StartOutcome::Failed;
 }
 
 // A last step that can only name an entry of the folder itself: no separator, no drive or
@@ -59,40 +70,63 @@ bool PlainLeaf(const std::string& leaf) {
 
 } // namespace
 
-bool OpenFile(const std::string& file, const std::string& params) {
-    // A full path, so a bare name is never searched for on PATH or in the system folders.
+bool OpenFile(const std::string& file, const std::string& params, OwnerWindow owner) {
+    // A bare name goes to the shell as it is, which looks for it as its own start does (the
+    // current folder, the system folders, PATH, the registered programs).
+    if (!file.empty() && file.find_first_of("\\/:") == std::string::npos)
+        return ShellStart(Widen(file), params, StartVerb::Open, owner) == StartOutcome::Started;
+    // Anything else by its full path, and only when it is a file.
     const std::wstring path = FullPath(Widen(file));
     if (path.empty())
         return false;
     const DWORD attrs = ::GetFileAttributesW(path.c_str());
     if (attrs == INVALID_FILE_ATTRIBUTES || (attrs & FILE_ATTRIBUTE_DIRECTORY))
         return false;
-    return ShellOpen(path, params);
+    return ShellStart(path, params, StartVerb::Open, owner) == StartOutcome::Started;
 }
 
-bool OpenFileAt(int folder, const std::string& name, const std::string& params,
-                const std::string& /*shownPath: the shell names the program by its full path*/) {
+namespace {
+
+StartOutcome StartAt(int folder, const std::string& name, const std::string& params, StartVerb verb,
+                     OwnerWindow owner) {
     const std::optional<Beneath> place = OpenBeneath(folder, name);
     if (!place || !PlainLeaf(place->leaf))
-        return false;
+        return StartOutcome::Failed;
     // The folder descriptor holds the folder so it cannot be renamed or replaced; the file is
-    // held the same way (no FILE_SHARE_DELETE) until the shell has started it.
+    // held for reading, sharing nothing but reading, until the shell has started it: no one can
+    // write into it, rename it or delete it meanwhile, while the shell's own open for running
+    // it (read and execute, sharing read) still succeeds.
     const std::wstring dir = PlainPath(DescriptorPath(place->folder.Get()));
     if (dir.empty())
-        return false;
+        return StartOutcome::Failed;
     const std::wstring path = dir + (dir.back() == L'\\' ? L"" : L"\\") + Widen(place->leaf);
-    const HANDLE file = ::CreateFileW(
-        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING,
+                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return StartOutcome::Failed;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool regular =
         ::GetFileInformationByHandle(file, &info) &&
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-    const bool started = regular && ShellOpen(path, params);
+    const StartOutcome outcome = regular ? ShellStart(path, params, verb, owner) : StartOutcome::Failed;
     ::CloseHandle(file);
-    return started;
+    return outcome;
+}
+
+} // namespace
+
+bool OpenFileAt(int folder, const std::string& name, const std::string& params,
+                const std::string& /*shownPath: the shell names the program by its full path*/,
+                OwnerWindow owner) {
+    return StartAt(folder, name, params, StartVerb::Open, owner) == StartOutcome::Started;
+}
+
+StartOutcome StartInstallerAt(int folder, const std::string& name, const std::string& params,
+                              const std::string& /*shownPath*/, OwnerWindow owner) {
+    if (const auto& hook = InstallerStartHook())
+        return hook();
+    return StartAt(folder, name, params, InstallerVerb(ProcessTokenFacts()), owner);
 }
 
 void EndProcess() {
@@ -101,6 +135,10 @@ void EndProcess() {
         return;
     }
     ::ExitProcess(0);
+}
+
+void SetInstallerStartHook(std::function<StartOutcome()> hook) {
+    InstallerStartHook() = std::move(hook);
 }
 
 void SetEndProcessHook(std::function<void()> hook) {

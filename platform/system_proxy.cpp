@@ -1,5 +1,7 @@
 #include "platform/system_proxy.h"
 
+#include <algorithm>
+
 namespace vx::platform {
 namespace {
 
@@ -43,6 +45,18 @@ std::string HttpProxyFromList(std::string_view list) {
         }
     }
     return general;
+}
+
+std::vector<std::string> BypassEntriesFromList(std::string_view list) {
+    std::vector<std::string> entries;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        const std::size_t end = std::min(list.find_first_of("; \t\r\n", at), list.size());
+        if (end > at)
+            entries.emplace_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return entries;
 }
 
 } // namespace vx::platform

@@ -5,10 +5,20 @@
 // when they name a proxy, read by HttpProxyFromList.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vx::platform {
 
 std::string SystemProxyText();
+
+// The hosts the system proxy is not used for, as the system lists them.
+// POSIX: no_proxy, then NO_PROXY, split at ','. Windows: WinINet's bypass list
+// (lpszProxyBypass of INTERNET_OPTION_PROXY), split by BypassEntriesFromList.
+std::vector<std::string> SystemProxyBypass();
+
+// The entries of a WinINet bypass list: separated by ';' or blanks, empty ones dropped, each as
+// written ("<local>", "*.lan", "10.*").
+std::vector<std::string> BypassEntriesFromList(std::string_view list);
 
 // The HTTP proxy of a WinINet proxy list: entries separated by ';' or blanks, each
 // "[scheme=][scheme://]host[:port][/]"; the "http=" entry, else the first entry without a

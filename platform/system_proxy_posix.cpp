@@ -22,4 +22,18 @@ std::string SystemProxyText() {
     return text;
 }
 
+std::vector<std::string> SystemProxyBypass() {
+    const char* noProxy = std::getenv("no_proxy");
+    if (!noProxy || !*noProxy)
+        noProxy = std::getenv("NO_PROXY");
+    std::vector<std::string> entries;
+    std::string rest = noProxy ? noProxy : "";
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        entries.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return entries;
+}
+
 } // namespace vx::platform

@@ -52,28 +52,15 @@ inline std::wstring FullPath(const std::wstring& name) {
     }
 }
 
-// The current path of the folder (or file) a CRT descriptor holds, in the "\\?\" form the
-// system gives; empty on failure.
-inline std::wstring DescriptorPath(int fd) {
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE)
-        return {};
-    std::wstring buf(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(handle, buf.data(), static_cast<DWORD>(buf.size()),
-                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return {};
-        if (n < buf.size()) {
-            buf.resize(n);
-            return buf;
-        }
-        buf.resize(n + 1);
-    }
-}
+// The path of the folder (or file) a CRT descriptor holds: the system's current path of it, in
+// the "\\?\" form it gives, or where the system cannot name it (RAM disks and drives made
+// with DefineDosDevice answer "Incorrect function") the full path openat opened it by, as long
+// as the descriptor still holds that very file. Empty when neither is known. (posix_at_win.cpp)
+std::wstring DescriptorPath(int fd);
+// Test seam: with true the system's lookup counts as failing, as it does on such drives.
+void SetFinalPathLookupFails(bool fails);
 
-// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share": the form the shell and the
-// CRT's narrow calls take.
+// "\\?\C:\x" -> "C:\x", "\\?\UNC\srv\share" -> "\\srv\share": the form the shell takes.
 inline std::wstring PlainPath(std::wstring path) {
     if (path.rfind(L"\\\\?\\UNC\\", 0) == 0)
         return L"\\" + path.substr(7);

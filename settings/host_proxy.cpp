@@ -1,7 +1,5 @@
 #include "settings/host_proxy.h"
 
-#include <cstdlib>
-
 #include "platform/system_proxy.h"
 #include "transfer/proxy_info.h"
 
@@ -14,15 +12,7 @@ bool GetSystemProxy(std::string& proxyText, std::vector<std::string>& bypassList
     if (text.empty())
         return false;
     proxyText = text.substr(0, text.find(' '));
-    const char* noProxy = std::getenv("no_proxy");
-    if (!noProxy || !*noProxy)
-        noProxy = std::getenv("NO_PROXY");
-    std::string rest = noProxy ? noProxy : "";
-    while (!rest.empty()) {
-        const auto comma = rest.find(',');
-        bypassList.push_back(rest.substr(0, comma));
-        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
-    }
+    bypassList = platform::SystemProxyBypass();
     return true;
 }
 

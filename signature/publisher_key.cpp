@@ -1,9 +1,13 @@
 #include "signature/publisher_key.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include "platform/path.h"
+#include "platform/unique_fd.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #ifndef VX_UPDATE_PUBLIC_KEY
 #define VX_UPDATE_PUBLIC_KEY ""
@@ -12,10 +16,36 @@
 namespace vx {
 namespace {
 
-namespace fs = std::filesystem;
-
 // A real key file is about 110 bytes; a bigger one is not read whole.
-constexpr std::uintmax_t kMaxKeyFile = 4096;
+constexpr off_t kMaxKeyFile = 4096;
+
+// The whole key file, or nothing when it is not a regular file of a sane size we can read.
+// The POSIX-at calls carry the UTF-8 name to the system unchanged (on Windows as UTF-16), so a
+// program folder with non-ASCII letters is found like any other.
+std::optional<std::string> ReadKeyFile(const std::string& file) {
+    // A link is followed to its file, as the administrator who placed it meant; a dangling one
+    // fails here and counts as unusable.
+    const platform::UniqueFd fd(::openat(AT_FDCWD, file.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (!fd || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxKeyFile)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(kMaxKeyFile) + 1, '\0');
+    std::size_t got = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), text.data() + got, static_cast<unsigned>(text.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+        if (got == text.size()) // grew while being read
+            return std::nullopt;
+    }
+    text.resize(got);
+    return text;
+}
 
 } // namespace
 
@@ -29,22 +59,18 @@ PublisherKey LoadPublisherKey(const std::string& programFolder) {
 
 PublisherKey LoadPublisherKey(const std::string& programFolder, std::string_view builtInKey) {
     PublisherKey result;
-    const fs::path file = fs::path(programFolder) / kPublisherKeyFile;
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
+    std::string file = programFolder;
+    if (!file.empty() && !platform::EndsWithPathSep(file))
+        file += platform::kPathSep;
+    file += kPublisherKeyFile;
+    struct stat st {};
     // Only a file that is certainly absent lets the built-in key (or none) take over; a
-    // dangling link, a folder or a file we may not read is there and unusable.
-    if (status.type() != fs::file_type::not_found || fs::is_symlink(fs::symlink_status(file, ec))) {
+    // dangling link, a folder, or a file we may not look at or read is there and unusable.
+    if (::fstatat(AT_FDCWD, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) {
         result.source = KeySource::File;
-        result.origin = file.string();
-        if (status.type() != fs::file_type::regular || fs::file_size(file, ec) > kMaxKeyFile || ec)
-            return result;
-        std::ifstream in(file, std::ios::binary);
-        const std::string text{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-        if (in.bad() || !in.is_open())
-            return result;
-        result.key = ParsePublicKey(text);
+        result.origin = file;
+        if (const auto text = ReadKeyFile(file))
+            result.key = ParsePublicKey(*text);
         return result;
     }
     if (!builtInKey.empty()) {

@@ -1,5 +1,6 @@
 #include "transfer/fileutil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "platform/tempdir.h"
@@ -9,7 +10,7 @@ namespace vx {
 
 std::int64_t FileSizeOf(const std::string& fileName) {
     struct stat st {};
-    if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0)
+    if (fileName.empty() || ::fstatat(AT_FDCWD, fileName.c_str(), &st, 0) != 0)
         return -1;
     if (S_ISDIR(st.st_mode))
         return 0;

@@ -38,7 +38,7 @@ bool IsExistingFile(int folder, const std::string& name) {
     if (name.empty())
         return false;
     if (folder < 0)
-        return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+        return ::fstatat(AT_FDCWD, name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
     const platform::UniqueFd fd = platform::OpenFileBeneath(folder, name, O_PATH);
     return fd && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode);
 }

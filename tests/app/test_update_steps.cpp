@@ -16,6 +16,7 @@
 #include "controls/msg_layout.h"
 #include "controls/ud_message.h"
 #include "platform/admin.h"
+#include "platform/process.h"
 #include "server_fixture.h"
 #include "tests/app/visible_text.h"
 #include "tests/app/wizard_fixture.h"
@@ -51,6 +52,7 @@ class UpdateStepsTest : public QObject {
     void updateFileQuestionThroughProxy();
     void installerStartedAsAdministrator_data();
     void installerStartedAsAdministrator();
+    void declinedConsentPromptRunsNothing();
     void saveInsteadOfInstall_data();
     void saveInsteadOfInstall();
     void notAdministratorIsOfferedToSave();
@@ -315,6 +317,26 @@ void UpdateStepsTest::installerStartedAsAdministrator() {
     QCOMPARE(QString::fromStdString(log.back().target),
              QStringLiteral("/updating/php/getupdatefile.php?Tpw=quilmar&Tfname=%1&TToken=patcher-3-57")
                  .arg(archive ? QStringLiteral("update.zip") : QStringLiteral("setup.exe")));
+}
+
+void UpdateStepsTest::declinedConsentPromptRunsNothing() {
+    // Windows asks an administrator whose wizard runs without elevation for consent to the
+    // installer; "no" there starts nothing, and the download page says so.
+    UDMessageSeam::setNextAnswer(mrYes);
+    platform::SetInstallerStartHook([] { return platform::StartOutcome::Declined; });
+    struct Restore {
+        ~Restore() { platform::SetInstallerStartHook({}); }
+    } restore;
+    RunToDownload(QStringLiteral("setup.exe"), RecordArgsBytes());
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    const QStringList shown = VisibleTexts(fx.wizard.get());
+    QVERIFY2(shown.contains(QStringLiteral("Die Installation wurde nicht bestätigt.")),
+             qPrintable(shown.join(QStringLiteral(" | "))));
+    QVERIFY(fx.errorBoxes.isEmpty());
+    QCOMPARE(fx.EndProcessCalls(), 0);
+    QTest::qWait(200); // a started program would have written by now
+    QVERIFY(fx.CallerRuns().isEmpty());
+    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
 }
 
 void UpdateStepsTest::saveInsteadOfInstall_data() {

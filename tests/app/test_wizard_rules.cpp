@@ -93,3 +93,22 @@ TEST(WizardRules, WindowStaysInsideTheFreeScreenArea) {
         EXPECT_EQ(vx::PlaceInside(c.available, c.frame), c.want);
     }
 }
+
+TEST(WizardRules, FirstArgumentByThePlainRule) {
+    struct Case { const char* commandLine; const char* first; };
+    const Case cases[] = {
+        // a backslash before the closing quote is a letter, not an escape
+        {R"("C:\Programme\Vx\vextupdate.exe" "C:\V\vextorin4.exe/C:\Daten\")", R"(C:\V\vextorin4.exe/C:\Daten\)"},
+        {R"(vextupdate.exe C:\V\vextorin4.exe/abc)", R"(C:\V\vextorin4.exe/abc)"},
+        {R"(vextupdate.exe "C:\Pro gramme\v.exe/a b" zweites)", R"(C:\Pro gramme\v.exe/a b)"},
+        {"vextupdate.exe\t\tvextorin4.exe/x", "vextorin4.exe/x"},
+        {R"("C:\a b\vextupdate.exe")", ""},
+        {"vextupdate.exe   ", ""},
+        {R"(vextupdate.exe "")", ""},
+        {R"(vextupdate.exe a"b c"d e)", "ab cd"},
+        {R"(vextupdate.exe x\"y z)", R"(x\y z)"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FirstArgumentPlain(c.commandLine), c.first) << c.commandLine;
+}

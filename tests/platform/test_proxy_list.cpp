@@ -27,5 +27,13 @@ TEST(HttpProxyFromList, TakesTheHttpEntryOrTheGeneralOne) {
         EXPECT_EQ(HttpProxyFromList(c.list), c.want) << c.list;
 }
 
+TEST(BypassEntriesFromList, SplitsAtSemicolonsAndBlanks) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(BypassEntriesFromList("<local>"), V{"<local>"});
+    EXPECT_EQ(BypassEntriesFromList("*.lan;10.*  intra <local>;"), (V{"*.lan", "10.*", "intra", "<local>"}));
+    EXPECT_EQ(BypassEntriesFromList(" ;;\t"), V{});
+    EXPECT_EQ(BypassEntriesFromList(""), V{});
+}
+
 } // namespace
 } // namespace vx::platform

@@ -59,6 +59,14 @@ TEST_F(PublisherKeyTest, FileWinsOverTheBuiltInKey) {
     }
 }
 
+TEST_F(PublisherKeyTest, LinkToAKeyFileIsFollowed) {
+    WriteFile(program / "real.pub", Text("file"));
+    std::filesystem::create_symlink(program / "real.pub", KeyFile());
+    const PublisherKey k = LoadPublisherKey(program.Path(), "");
+    EXPECT_EQ(k.source, KeySource::File);
+    EXPECT_EQ(k.key, ParsePublicKey(Text("file")));
+}
+
 TEST_F(PublisherKeyTest, BrokenKeySourcesAreUnusableNotAbsent) {
     namespace fs = std::filesystem;
     struct Case {

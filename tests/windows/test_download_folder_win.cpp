@@ -2,6 +2,7 @@
 // a reparse point planted under its name or as "temp.fil" is never followed, and the folder
 // cannot be renamed or replaced while the update is written into it and started from it.
 #include "app/download_folder.h"
+#include "platform/utf16_win.h"
 #include "transfer/download_file.h"
 
 #include <windows.h>
@@ -96,6 +97,44 @@ TEST(DownloadFolderWin, NamesBelowAFolderStayBelowIt) {
     }
     EXPECT_EQ(test::ListDir(elsewhere.Path()), std::vector<std::string>{});
     EXPECT_EQ(test::ListDir(temp.path), std::vector<std::string>{"vextorin"});
+}
+
+// RAM disks and drives made with DefineDosDevice, a common place for TEMP, answer the system's
+// path lookup of an open folder with "Incorrect function": there every name below an open
+// folder comes from the path the folder was opened with.
+TEST(DownloadFolderWin, WorksWhereTheSystemCannotNameAnOpenFolder) {
+    struct Restore {
+        ~Restore() { platform::SetFinalPathLookupFails(false); }
+    } restore;
+    platform::SetFinalPathLookupFails(true);
+    Temp temp;
+    DownloadFolder folder = PrepareDownloadFolder(temp.path);
+    EXPECT_EQ(folder.path, temp.path + "vextorin\\");
+    EXPECT_EQ(WriteThrough(folder.fd.Get(), "temp.fil", "body"), "written");
+    EXPECT_EQ(renameat(folder.fd.Get(), "temp.fil", folder.fd.Get(), "update.exe"), 0);
+    EXPECT_EQ(test::ReadFile(temp.path + "vextorin\\update.exe"), "body");
+    ASSERT_EQ(mkdirat(folder.fd.Get(), "daten", 0700), 0);
+    const int sub = openat(folder.fd.Get(), "daten", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(sub, 0);
+    const int copy = fcntl(sub, F_DUPFD_CLOEXEC, 0);
+    ::close(sub);
+    EXPECT_EQ(WriteThrough(copy, "liesmich.txt", "Neu"), "written") << "a copy knows its path too";
+    ::close(copy);
+    EXPECT_EQ(test::ReadFile(temp.path + "vextorin\\daten\\liesmich.txt"), "Neu");
+    EXPECT_TRUE(EmptyFolder(folder.fd.Get()));
+    EXPECT_EQ(test::ListDir(temp.path + "vextorin"), std::vector<std::string>{});
+    // A number that now holds something else never lends the old path.
+    const int reused = openat(AT_FDCWD, (temp.path + "vextorin").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(reused, 0);
+    const HANDLE other = CreateFileW(test::W(temp.path).c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    ::close(reused);
+    const int sameNumber = _open_osfhandle(reinterpret_cast<intptr_t>(other), _O_RDONLY);
+    ASSERT_EQ(sameNumber, reused) << "the CRT gives the lowest free number";
+    EXPECT_EQ(platform::DescriptorPath(sameNumber), L"");
+    ::close(sameNumber);
 }
 
 } // namespace

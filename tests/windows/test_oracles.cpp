@@ -214,7 +214,7 @@ TEST(PeOracle, WindresFixturesAndNonPrograms) {
     const Case cases[] = {
         {ProgramFolder() + "named_and_id1.exe", "4.6.0.3"}, // a named entry sorts before ID 1
         {ProgramFolder() + "only_id2.exe", "none"},         // no entry with ID 1
-        {ProgramFolder() + "two_languages.exe", "9.0.0.9"}, // German first, English taken
+        {ProgramFolder() + "two_languages.exe", "9.0.0.9"}, // German first, English taken (below)
         {ProgramFolder() + "neutral_and_english.exe", "1.0.0.1"},
         {dir.Write("empty.exe", ""), "none"},
         {dir.Write("text.exe", "MZ but nothing else"), "none"},
@@ -222,9 +222,14 @@ TEST(PeOracle, WindresFixturesAndNonPrograms) {
         {dir / "folder.exe", "none"},
         {dir / "missing.exe", "none"},
     };
+    // The system takes the entry in the user's language when the file carries one: in the
+    // German prefix the tests run in, the German entry of two_languages.exe. Our reader knows no
+    // user language and takes US English, as the system does for a language the file lacks.
+    const bool german = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_GERMAN;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(Version(ReadPeFileVersion(c.file)), c.want) << "Windows";
+        const bool germanEntry = german && c.file.ends_with("two_languages.exe");
+        EXPECT_EQ(Version(ReadPeFileVersion(c.file)), germanEntry ? "7.0.0.7" : c.want) << "Windows";
         EXPECT_EQ(OwnPe(c.file), c.want) << "ours";
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/admin.h"
+#include "platform/admin_rules.h"
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "platform/system_proxy.h"
@@ -97,15 +98,23 @@ TEST(FoldersWin, MountRootIsTheDrive) {
 }
 
 TEST(AdminWin, TokenMembershipAndOverride) {
-    // Wine gives every user an administrator's token, so the real answer there is "yes"; on a
-    // Windows with UAC a program that is not elevated gets "no". The shell's own test must agree.
-    EXPECT_EQ(UserIsAdministrator(), ::IsUserAnAdmin() != FALSE);
+    // Wine gives every user an elevated administrator's token, so the real answer there is "yes"
+    // and the installer's verb "open". An enabled membership (the shell's own test) always means
+    // an administrator; on a Windows with UAC a program that is not elevated is one too, by the
+    // deny-only entry its filtered token holds (admin_rules.h has the table).
+    const TokenFacts token = ProcessTokenFacts();
+    ASSERT_TRUE(token.groupsRead);
+    if (::IsUserAnAdmin()) {
+        EXPECT_TRUE(UserIsAdministrator());
+        EXPECT_EQ(InstallerVerb(token), StartVerb::Open) << "elevated already";
+    }
+    EXPECT_EQ(UserIsAdministrator(), IsAdministrator(token));
     SetAdministratorOverride(false);
     EXPECT_FALSE(UserIsAdministrator());
     SetAdministratorOverride(true);
     EXPECT_TRUE(UserIsAdministrator());
     SetAdministratorOverride(std::nullopt);
-    EXPECT_EQ(UserIsAdministrator(), ::IsUserAnAdmin() != FALSE);
+    EXPECT_EQ(UserIsAdministrator(), IsAdministrator(token));
 }
 
 // The user's WinINet settings, restored at the end.
@@ -116,16 +125,24 @@ class InternetSettings {
                           nullptr);
         enable_ = Read(L"ProxyEnable");
         server_ = Read(L"ProxyServer");
+        override_ = Read(L"ProxyOverride");
     }
     ~InternetSettings() {
         Restore(L"ProxyEnable", enable_);
         Restore(L"ProxyServer", server_);
+        Restore(L"ProxyOverride", override_);
         ::RegCloseKey(key_);
     }
     InternetSettings(const InternetSettings&) = delete;
     InternetSettings& operator=(const InternetSettings&) = delete;
 
-    void Set(DWORD enable, const std::wstring& server) {
+    void Set(DWORD enable, const std::wstring& server, const std::wstring& bypass = L"") {
+        if (bypass.empty())
+            ::RegDeleteValueW(key_, L"ProxyOverride");
+        else
+            ::RegSetValueExW(key_, L"ProxyOverride", 0, REG_SZ,
+                             reinterpret_cast<const BYTE*>(bypass.c_str()),
+                             static_cast<DWORD>((bypass.size() + 1) * sizeof(wchar_t)));
         ::RegSetValueExW(key_, L"ProxyEnable", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&enable),
                          sizeof enable);
         ::RegSetValueExW(key_, L"ProxyServer", 0, REG_SZ,
@@ -156,7 +173,7 @@ class InternetSettings {
             ::RegDeleteValueW(key_, name);
     }
     HKEY key_ = nullptr;
-    std::optional<Value> enable_, server_;
+    std::optional<Value> enable_, server_, override_;
 };
 
 TEST(SystemProxyWin, TakenFromTheInternetSettings) {
@@ -178,6 +195,15 @@ TEST(SystemProxyWin, TakenFromTheInternetSettings) {
         settings.Set(c.enable, c.server);
         EXPECT_EQ(SystemProxyText(), c.want);
     }
+}
+
+TEST(SystemProxyWin, BypassListIsWinInetsNotTheEnvironment) {
+    const EnvScope lower(L"no_proxy", L"from.environment"), upper(L"NO_PROXY", L"from.environment");
+    InternetSettings settings;
+    settings.Set(1, L"proxy.lan:3128", L"*.intern.lan;10.*;<local>");
+    EXPECT_EQ(SystemProxyBypass(), (std::vector<std::string>{"*.intern.lan", "10.*", "<local>"}));
+    settings.Set(1, L"proxy.lan:3128");
+    EXPECT_EQ(SystemProxyBypass(), std::vector<std::string>{});
 }
 
 // Starting programs through the shell: record-args.exe (built beside this program) writes
@@ -240,8 +266,7 @@ TEST_F(OpenFileWin, FailsWithoutStartingAnything) {
     wchar_t before[MAX_PATH];
     ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, before), 0u);
     ASSERT_TRUE(::SetCurrentDirectoryW(dir_.Path().c_str()));
-    // A bare name is this folder's file, never a program found on the search path.
-    const bool bare = OpenFile("cmd.exe", "/c exit");
+    const bool bare = OpenFile("vx-no-such-program.exe", "");
     ::SetCurrentDirectoryW(before);
     EXPECT_FALSE(bare);
     // The shell answers 32 or less: no program for the file's type, no valid program image.
@@ -253,6 +278,24 @@ TEST_F(OpenFileWin, FailsWithoutStartingAnything) {
         EXPECT_FALSE(OpenFile(file, ""));
     }
     EXPECT_TRUE(test::ReadAll(W(log_)).empty());
+}
+
+TEST_F(OpenFileWin, BareNameIsSearchedForAsTheShellDoes) {
+    // The caller named without a folder ("vextorin4.exe"), started from elsewhere: the shell
+    // finds it on PATH, as its own start would.
+    WinScratch elsewhere;
+    wchar_t before[MAX_PATH];
+    ASSERT_GT(::GetCurrentDirectoryW(MAX_PATH, before), 0u);
+    ASSERT_TRUE(::SetCurrentDirectoryW(elsewhere.Path().c_str()));
+    wchar_t path[32768];
+    const DWORD n = ::GetEnvironmentVariableW(L"PATH", path, 32768);
+    const EnvScope searched(L"PATH", dir_.Path().wstring() + L";" + std::wstring(path, n < 32768 ? n : 0));
+    const bool started = OpenFile("record-args.exe", "abc");
+    ::SetCurrentDirectoryW(before);
+    EXPECT_TRUE(started);
+    const auto lines = Lines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "record-args.exe\tabc");
 }
 
 // A folder descriptor as the download step holds one.

@@ -9,9 +9,34 @@
 #include <stdexcept>
 
 namespace vx::test {
+namespace {
+
+#ifdef _WIN32
+// minizip opens with the narrow fopen, which reads the name in the ANSI code page; the archive's
+// own name goes through the wide call instead, so names like "Jürgen.zip" work.
+voidpf OpenWide(voidpf, const void* name, int mode) {
+    const wchar_t* how = (mode & ZLIB_FILEFUNC_MODE_CREATE) ? L"wb"
+                         : (mode & ZLIB_FILEFUNC_MODE_EXISTING) ? L"r+b"
+                                                                : L"rb";
+    return _wfopen(static_cast<const wchar_t*>(name), how);
+}
+#endif
+
+zipFile OpenZipForWriting(const std::filesystem::path& path) {
+#ifdef _WIN32
+    zlib_filefunc64_def io;
+    fill_fopen64_filefunc(&io);
+    io.zopen64_file = OpenWide;
+    return zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &io);
+#else
+    return zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+#endif
+}
+
+} // namespace
 
 void WriteZip(const std::filesystem::path& path, const std::vector<ZipMember>& members) {
-    zipFile zf = zipOpen(path.string().c_str(), APPEND_STATUS_CREATE);
+    zipFile zf = OpenZipForWriting(path);
     if (!zf)
         throw std::runtime_error("cannot create " + path.string());
     for (const auto& m : members) {

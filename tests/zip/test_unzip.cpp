@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <minizip/unzip.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <sstream>
@@ -135,7 +136,7 @@ TEST_F(Unzip, StoredLocalDateBecomesModificationTime) {
     EXPECT_EQ(reported, 132551796300000000LL);
 
     struct stat st {};
-    ASSERT_EQ(::stat((dest / "jan.txt").string().c_str(), &st), 0);
+    ASSERT_EQ(::fstatat(AT_FDCWD, (dest / "jan.txt").string().c_str(), &st, 0), 0);
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
     EXPECT_EQ(local.tm_mon, 0);

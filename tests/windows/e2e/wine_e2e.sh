@@ -3,7 +3,11 @@
 # private Xvfb and a fresh wine prefix, driven with xdotool, against the Linux update-server on
 # 127.0.0.1 and a host folder laid out by make-sample-host on wine's Z: drive.
 #
-#   wine_e2e.sh primary|https|untrusted|alternative|finish DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
+#   wine_e2e.sh primary|https|untrusted|alternative|finish|tampered|save DIST_DIR UPDATE_SERVER MAKE_SAMPLE_HOST FIXTURES_DIR SCREENS
+#
+# Every walk runs as the users have Windows: a German prefix (code page 1252), the wizard in
+# "Vextorin Grün", %TEMP% in C:\users\Jürgen\Temp and the documents in C:\users\Jürgen\Dokumente;
+# no file or folder under a misread name ("GrÃ¼n") may appear anywhere.
 #
 # DIST_DIR holds vextupdate.exe and everything it needs beside it; FIXTURES_DIR holds
 # record-args.exe, which serves as the installer in the update archive and as the caller.
@@ -11,6 +15,11 @@
 #              install question: update.exe from the archive runs with /silent, the archive is
 #              unpacked in the wine user's %TEMP%\vextorin\, the wizard exits with 0 and
 #              restarts nobody.
+# tampered:    the same, but a byte of update.zip changed after it was signed: the publisher key
+#              beside the program refuses it, nothing is unpacked or started, nothing is kept.
+# save:        the same as primary, but "n" on the install question: the save dialog opens in
+#              the documents folder, Enter saves there (the archive's members land in it), and
+#              "Beenden" restarts the caller.
 # https:       the primary walk over HTTPS with Schannel: the server's certificate (for
 #              "localhost") comes from a CA made now, which CURL_CA_BUNDLE names.
 # untrusted:   the same, but the server's certificate comes from another CA: the information
@@ -25,11 +34,11 @@
 set -uo pipefail
 
 [ $# -eq 6 ] || {
-  echo "usage: $0 primary|https|untrusted|alternative|finish DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
+  echo "usage: $0 primary|https|untrusted|alternative|finish|tampered|save DIST_DIR SERVER SAMPLE_HOST FIXTURES_DIR SCREENS" >&2
   exit 2
 }
 scenario=$1 dist=$2 server=$3 samplehost=$4 fixtures=$5 screens=$6/$1
-case $scenario in primary | https | untrusted | alternative | finish) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
+case $scenario in primary | https | untrusted | alternative | finish | tampered | save) ;; *) echo "unknown scenario $scenario" >&2; exit 2 ;; esac
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
@@ -82,6 +91,11 @@ cp "$fixtures/record-args.exe" "$payload/update.exe"
 printf 'Diagramme und Export\r\n' >"$payload/daten/liesmich.txt"
 (cd "$payload" && zip -q -r "$srv/primary/files/update.zip" update.exe daten) || xd_fail "zip"
 xd_sign "$work" "$srv/primary/files/update.zip"
+if [ "$scenario" = tampered ]; then
+  # One byte inside the installer's data, after signing; the size stays.
+  printf 'X' | dd of="$srv/primary/files/update.zip" bs=1 seek=200 conv=notrunc status=none ||
+    xd_fail "tampering"
+fi
 
 if [ "$scenario" = https ] || [ "$scenario" = untrusted ]; then
   # Two CAs and a server certificate for "localhost" (curl's Schannel code matches names, not
@@ -106,7 +120,7 @@ else
 fi
 
 # --- the host folder with the wizard in it, and a caller elsewhere
-host="$work/host"
+host="$work/Vextorin Grün"
 version=4.5.0.12
 [ "$scenario" = alternative ] && version=4.49.0.0
 "$samplehost" "$host" --version "$version" --picture >/dev/null || xd_fail "make-sample-host"
@@ -120,9 +134,22 @@ caller_arg="$(winpath "$work/caller/caller.exe")/abc"
 # display it was started with
 xd_start_xvfb
 
-# --- a fresh prefix; both Windows programs write their lines into one record file
+# --- a fresh prefix in German; both Windows programs write their lines into one record file
+# shellcheck source=../../../scripts/wine-locale disable=SC1091
+source "$root/scripts/wine-locale"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix" "$WINEPREFIX" || xd_fail "scripts/wine-prefix"
+# The user's temporary and documents folders where an umlaut is in every path.
+user_dir="$WINEPREFIX/drive_c/users/Jürgen"
+mkdir -p "$user_dir/Temp" "$user_dir/Dokumente"
+for var in TEMP TMP; do
+  timeout 60 wine reg add 'HKCU\Environment' /v "$var" /t REG_EXPAND_SZ /d 'C:\users\Jürgen\Temp' /f \
+    </dev/null >/dev/null 2>&1 || xd_fail "reg add $var"
+done
+timeout 60 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+  /v Personal /t REG_EXPAND_SZ /d 'C:\users\Jürgen\Dokumente' /f </dev/null >/dev/null 2>&1 ||
+  xd_fail "reg add Personal"
+timeout 30 wineserver -w </dev/null >/dev/null 2>&1
 record="$work/record.txt"
 export VX_RECORD_FILE
 VX_RECORD_FILE=$(winpath "$record")
@@ -134,10 +161,18 @@ if [ "$scenario" = https ] || [ "$scenario" = untrusted ]; then
 fi
 unset http_proxy HTTP_PROXY https_proxy HTTPS_PROXY all_proxy ALL_PROXY
 # The download folder: %TEMP%\vextorin\ of the prefix's user.
-wintemp=$(timeout 60 wine cmd /c 'echo %TEMP%' </dev/null 2>/dev/null | tr -d '\r')
-temp=$(winepath -u "$wintemp" 2>/dev/null)
-{ [ -n "$wintemp" ] && [ -d "$temp" ]; } || xd_fail "no %TEMP% in the prefix ('$wintemp')"
-dl="${temp%/}/vextorin"
+dl="$user_dir/Temp/vextorin"
+docs="$user_dir/Dokumente"
+
+# pass TEXT: the walk succeeded, and no name was misread on its way to Windows ("ü" read in
+# code page 1252 gives "Ã¼"): nothing of that form below the prefix's users or the work folder.
+pass() {
+  local bad
+  bad=$(find "$WINEPREFIX/drive_c/users" "$work" -name '*Ã*' 2>/dev/null | head -n3)
+  [ -z "$bad" ] || xd_fail "a folder or file with a misread name appeared: $bad"
+  echo "PASS: $*"
+  exit 0
+}
 
 (cd "$host" && exec wine "$host/vextupdate.exe" "$caller_arg") </dev/null >"$work/wizard.log" 2>&1 &
 wiz_pid=$!
@@ -189,8 +224,7 @@ if [ "$scenario" = untrusted ]; then
   text=$(xd_copy_text "$win" "${XD_INFO_MEMO[@]}")
   [ "$text" = --- ] || xd_fail "information text is '$text' although the certificate is not trusted"
   xd_settled_shot "$win" "$screens/page1-nicht-vertrauenswuerdig.png"
-  echo "PASS: a server certificate from an unknown CA was refused over Schannel; nothing was offered"
-  exit 0
+  pass "a server certificate from an unknown CA was refused over Schannel; nothing was offered"
 fi
 
 if [ "$scenario" = alternative ]; then
@@ -205,8 +239,7 @@ if [ "$scenario" = alternative ]; then
   expect_ended
   sleep 1 # a restarted caller would have written by now
   [ ! -e "$record" ] || xd_fail "Finish restarted the caller: $(cat "$record")"
-  echo "PASS: alternative channel from vextorin4.exe's version resource, no newer version, Finish closed the wizard"
-  exit 0
+  pass "alternative channel from vextorin4.exe's version resource, no newer version, Finish closed the wizard"
 fi
 
 if [ "$scenario" = finish ]; then
@@ -221,8 +254,7 @@ if [ "$scenario" = finish ]; then
   sleep 0.5 # nothing else may follow
   expected=$(printf 'caller.exe\tabc')
   [ "$(cat "$record")" = "$expected" ] || xd_fail "record '$(cat "$record")', expected '$expected'"
-  echo "PASS: Finish restarted the caller (a Windows program) with its argument and ended the wizard"
-  exit 0
+  pass "Finish restarted the caller (a Windows program) with its argument and ended the wizard"
 fi
 
 text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 20) ||
@@ -232,6 +264,15 @@ text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
 xd_settled_shot "$win" "$screens/page1-informationen.png"
 
 xd_click "$win" "${XD_NEXT[@]}"
+if [ "$scenario" = tampered ]; then
+  box=$(wizard_window "Information" 60) || xd_fail "no failure message for the tampered update"
+  xd_settled_shot root "$screens/page2-manipuliert.png"
+  xdotool windowfocus --sync "$box" key Return
+  sleep 1 # anything started would have written by now
+  [ ! -e "$record" ] || xd_fail "something ran: $(cat "$record")"
+  [ -z "$(ls -A "$dl" 2>/dev/null)" ] || xd_fail "the download folder keeps: $(ls -A "$dl")"
+  pass "a tampered update.zip was refused by the key beside the program; nothing was unpacked, started or kept"
+fi
 dlg=$(wizard_window "Bestätigung" 60) || xd_fail "no install question after the download"
 xd_settled_shot root "$screens/page2-frage-installieren.png"
 
@@ -241,6 +282,27 @@ cmp -s "$dl/update.zip" "$srv/primary/files/update.zip" ||
   xd_fail "the signature file stayed in the download folder after it was read"
 [ ! -e "$dl/update.exe" ] || xd_fail "unpacked before the answer"
 
+if [ "$scenario" = save ]; then
+  xdotool windowfocus --sync "$dlg" key n
+  save=$(wizard_window "Heruntergeladenes Update speichern" 60) || xd_fail "no save dialog"
+  xd_settled_shot root "$screens/page2-speichern.png"
+  # The dialog proposes update.exe in the documents folder; Enter takes it.
+  xdotool windowfocus --sync "$save" key Return
+  for ((i = 0; i < 200; i++)); do
+    [ -f "$docs/daten/liesmich.txt" ] && break
+    sleep 0.1
+  done
+  cmp -s "$docs/update.exe" "$payload/update.exe" || xd_fail "update.exe not saved into $docs"
+  cmp -s "$docs/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not saved"
+  [ ! -e "$record" ] || xd_fail "something ran: $(cat "$record")"
+  xd_settled_shot "$win" "$screens/page2-gespeichert.png"
+  xd_click "$win" "${XD_FINISH[@]}"
+  expect_ended
+  wait_record 1 20 || xd_fail "the caller was not restarted"
+  expected=$(printf 'caller.exe\tabc')
+  [ "$(cat "$record")" = "$expected" ] || xd_fail "record '$(cat "$record")', expected '$expected'"
+  pass "saved into the documents folder (C:\\users\\Jürgen\\Dokumente), nothing installed, Beenden restarted the caller"
+fi
 # Answer with the "&Ja" accelerator, as a person at the keyboard would.
 xdotool windowfocus --sync "$dlg" key j
 expect_ended
@@ -252,4 +314,4 @@ expected=$(printf 'update.exe\t/silent')
 cmp -s "$dl/update.exe" "$payload/update.exe" || xd_fail "unpacked update.exe differs"
 cmp -s "$dl/daten/liesmich.txt" "$payload/daten/liesmich.txt" || xd_fail "daten/liesmich.txt not unpacked"
 [ ! -e "$dl/temp.fil" ] || xd_fail "temp.fil left in the download folder"
-echo "PASS: primary channel over ${base%%:*}, signed update.zip downloaded, verified, unpacked in %TEMP%/vextorin and update.exe started with /silent"
+pass "primary channel over ${base%%:*}, signed update.zip downloaded, verified, unpacked in %TEMP%/vextorin and update.exe started with /silent"
