@@ -336,7 +336,7 @@ void UpdateStepsTest::declinedConsentPromptRunsNothing() {
     QCOMPARE(fx.EndProcessCalls(), 0);
     QTest::qWait(200); // a started program would have written by now
     QVERIFY(fx.CallerRuns().isEmpty());
-    QCOMPARE(fx.Button("fertigbtn")->text(), QStringLiteral("Beenden"));
+    QCOMPARE(fx.Caption("fertigbtn"), QStringLiteral("Beenden"));
 }
 
 void UpdateStepsTest::saveInsteadOfInstall_data() {
