@@ -1,6 +1,8 @@
 #include "app/wizupdate.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -42,11 +44,24 @@ void Fill(QWidget* w, const QColor& c) {
     w->setAutoFillBackground(true);
 }
 
+// A plain top-level widget reads as an unnamed client area ("filler"); the wizard is a window,
+// named by its title, as a screen reader expects of the program's main window.
+QAccessibleInterface* WizardWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("vx::TWizUpdate") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TWizUpdate::TWizUpdate(QString programFolder, QString firstArgument, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<Ui::TWizUpdate>()),
       programFolder_(std::move(programFolder)), firstArgument_(std::move(firstArgument)) {
+    static const bool accessibleWindow = [] {
+        QAccessible::installFactory(&WizardWindowAccessible);
+        return true;
+    }();
+    (void)accessibleWindow;
     ui->setupUi(this);
     connect(ui->Notebook1, &QStackedWidget::currentChanged, this,
             [this](int page) { RunGuarded([&] { Notebook1PageChanged(page); }); });

@@ -198,6 +198,11 @@ void WizardAccessTest::treeOnEveryPage() {
     OfferSetup(RecordArgsBytes());
     TWizUpdate& w = OpenActive(QStringLiteral("4.5.0.12"));
 
+    // The wizard itself is a window named by its title, not an unnamed client area.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Assistent für Updatesuche"));
+
     // Page 0: the instruction, the installed version by its label, the four buttons.
     std::vector<Node> tree = ShownTree(&w);
     QVERIFY(ByName(tree, QStringLiteral("Dieser Assistent sucht nach Updates für Ihr Vextorin.")));
