@@ -3,6 +3,7 @@
 // The program verifies after the download from the finished file, so this time is what
 // verification adds to a download. Run through run.sh.
 //   bench_verify --file F --sig F.minisig --pub KEY.pub [--reps N]
+#include "bench/bench_support.h"
 #include "signature/verify.h"
 
 #include <algorithm>
@@ -10,59 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long StatusKb(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::string(key).size());
-    return -1;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs the command; false unless it exits 0. `maxRssKb` gets the child's peak memory.
-bool Run(std::vector<std::string> args, long& maxRssKb) {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return false;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) < 0)
-        return false;
-    maxRssKb = usage.ru_maxrss;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-} // namespace
+using namespace vx::bench;
 
 int main(int argc, char** argv) {
     std::string file, sig, pub;
@@ -101,7 +54,7 @@ int main(int argc, char** argv) {
         }
         long rss = 0;
         const auto t2 = Clock::now();
-        if (!Run({"minisign", "-V", "-H", "-q", "-p", pub, "-x", sig, "-m", file}, rss)) {
+        if (!Run({"minisign", "-V", "-H", "-q", "-p", pub, "-x", sig, "-m", file}, &rss)) {
             std::fprintf(stderr, "minisign -V -H did not accept the signature\n");
             return 1;
         }
