@@ -37,7 +37,8 @@ std::string CauseOnly(const TransferOutcome& o) {
         return Server(o) + " ist nicht erreichbar" +
                (o.osError != 0 ? ": " + SystemErrorText(o.osError) + "." : std::string("."));
     case TransferCause::Tls:
-        return "Die sichere Verbindung zu " + (o.host.empty() ? std::string("dem Server") : o.host) +
+        return "Die sichere Verbindung zu " +
+               (o.host.empty() ? std::string("dem Server") : o.host) +
                " ist fehlgeschlagen (Zertifikat oder Verschlüsselung).";
     case TransferCause::HttpStatus:
         return Server(o) + " antwortete mit HTTP " + std::to_string(o.status) + " (" +
@@ -64,18 +65,30 @@ std::string CauseOnly(const TransferOutcome& o) {
 
 std::string HttpStatusMeaning(long status) {
     switch (status) {
-    case 400: return "ungültige Anfrage";
-    case 401: return "Anmeldung erforderlich";
-    case 403: return "Zugriff verweigert";
-    case 404: return "nicht gefunden";
-    case 407: return "Anmeldung am Proxy erforderlich";
-    case 408: return "Zeitüberschreitung der Anfrage";
-    case 410: return "nicht mehr vorhanden";
-    case 429: return "zu viele Anfragen";
-    case 500: return "interner Fehler des Servers";
-    case 502: return "fehlerhafte Antwort eines vorgeschalteten Servers";
-    case 503: return "Dienst nicht verfügbar";
-    case 504: return "Zeitüberschreitung eines vorgeschalteten Servers";
+    case 400:
+        return "ungültige Anfrage";
+    case 401:
+        return "Anmeldung erforderlich";
+    case 403:
+        return "Zugriff verweigert";
+    case 404:
+        return "nicht gefunden";
+    case 407:
+        return "Anmeldung am Proxy erforderlich";
+    case 408:
+        return "Zeitüberschreitung der Anfrage";
+    case 410:
+        return "nicht mehr vorhanden";
+    case 429:
+        return "zu viele Anfragen";
+    case 500:
+        return "interner Fehler des Servers";
+    case 502:
+        return "fehlerhafte Antwort eines vorgeschalteten Servers";
+    case 503:
+        return "Dienst nicht verfügbar";
+    case 504:
+        return "Zeitüberschreitung eines vorgeschalteten Servers";
     default:
         if (status >= 300 && status < 400)
             return "Weiterleitung, der nicht gefolgt wird";
@@ -88,8 +101,9 @@ std::string HttpStatusMeaning(long status) {
 std::string CauseLine(const TransferOutcome& o) {
     std::string line = CauseOnly(o);
     // A transfer that ended after a long silence: the silence is part of what happened.
-    const bool afterSilence = o.cause == TransferCause::Cancelled || o.cause == TransferCause::Cut ||
-                              o.cause == TransferCause::TimedOut || o.cause == TransferCause::Other;
+    const bool afterSilence = o.cause == TransferCause::Cancelled ||
+                              o.cause == TransferCause::Cut || o.cause == TransferCause::TimedOut ||
+                              o.cause == TransferCause::Other;
     if (afterSilence && o.silentSeconds >= kStallNoticeSeconds)
         line += " Zuletzt kamen " + std::to_string(o.silentSeconds) + " s lang keine Daten.";
     return line;

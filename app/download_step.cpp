@@ -12,8 +12,8 @@
 #include "app/archive_scope.h"
 #include "app/cause_text.h"
 #include "app/download_folder.h"
-#include "app/outcome_text.h"
 #include "app/memo_text.h"
+#include "app/outcome_text.h"
 #include "app/owner_window.h"
 #include "app/update_reply.h"
 #include "app/wizard_dialogs.h"
@@ -31,8 +31,8 @@
 #include "transfer/fileutil.h"
 #include "transfer/request_rules.h"
 #include "transfer/updownload_form.h"
-#include "zip/member_name.h"
 #include "ui_wizupdate.h"
+#include "zip/member_name.h"
 
 namespace vx {
 namespace {
@@ -112,7 +112,9 @@ void TWizUpdate::RunDownload() {
     ui->nextBtn->setEnabled(false);
 
     // While the server is asked for the file, the page says whom and for how long.
-    transfer_->OnWaiting = [this](const std::string& text) { ShowWaiting(QString::fromStdString(text)); };
+    transfer_->OnWaiting = [this](const std::string& text) {
+        ShowWaiting(QString::fromStdString(text));
+    };
     const UpdateFileAnswer answer = QueryUpdateFile();
     transfer_->OnWaiting = nullptr;
     ShowWaiting(QString());
@@ -135,8 +137,18 @@ void TWizUpdate::RunDownload() {
 
     BorrowProgressPanel();
     const std::optional<std::int32_t> expected = ParseSizeText(answer.sizeText);
-    if (!expected)
+    if (!expected) {
+        // The specified error box follows; the page says what the server's answer lacked.
+        if (transfer_->LastOutcome().cause == TransferCause::None) {
+            ReportOnPage(QString::fromStdString(
+                "Die Antwort des Servers nennt keine gültige Dateigröße (" +
+                (answer.sizeText.empty() ? std::string("leer")
+                                         : "„" + ShortServerText(answer.sizeText) + "“") +
+                ")."));
+            downloadMayRetry_ = true;
+        }
         throw InvalidIntegerError(answer.sizeText);
+    }
 
     const bool nameIsSafe = IsSafeUpdateFileName(answer.fileName);
     // With a publisher key nothing unsigned goes further: not unpacked, started or saved.
@@ -180,13 +192,14 @@ void TWizUpdate::RunDownload() {
                 problem = "das Archiv enthält kein " + program.substr(FolderOf(program).size());
             if (!problem.empty()) {
                 ReportOnPage(QString::fromStdString("Entpacken fehlgeschlagen, das Update wird "
-                                                    "nicht installiert: " + problem));
+                                                    "nicht installiert: " +
+                                                    problem));
                 WarnError(this, QStringLiteral("Es ist ein Fehler aufgetreten"));
                 return;
             }
         }
-        switch (platform::StartInstallerAt(folder.fd.Get(), program, "/silent", folder.path + program,
-                                           OwnerWindowOf(this))) {
+        switch (platform::StartInstallerAt(folder.fd.Get(), program, "/silent",
+                                           folder.path + program, OwnerWindowOf(this))) {
         case platform::StartOutcome::Started:
             processEnded = true;
             platform::EndProcess();
@@ -209,24 +222,27 @@ void TWizUpdate::RunDownload() {
 }
 
 std::string TWizUpdate::FileRequestUrl(const std::string& requestName) const {
-    return BuildRequestUrl(ServerBaseUrl + "getupdatefile.php",
-                           {"Tpw;" + ChannelPassword, "Tfname;" + requestName,
-                            std::string("TToken;") + kToken});
+    return BuildRequestUrl(
+        ServerBaseUrl + "getupdatefile.php",
+        {"Tpw;" + ChannelPassword, "Tfname;" + requestName, std::string("TToken;") + kToken});
 }
 
 bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& folder,
-                                const std::string& name, std::int32_t expectedSize,
-                                bool nameIsSafe, SignatureGate& gate) {
+                                const std::string& name, std::int32_t expectedSize, bool nameIsSafe,
+                                SignatureGate& gate) {
     DownloadBodyOptions options;
     if (gate.hash)
-        options.tap = [&gate](const char* data, std::size_t size) { gate.hash->Update(data, size); };
+        options.tap = [&gate](const char* data, std::size_t size) {
+            gate.hash->Update(data, size);
+        };
     // A name that would leave the download folder is never fetched.
     const bool ok = nameIsSafe && transfer_->DownloadFileAt(url, folder.fd.Get(), folder.path, name,
                                                             expectedSize, DownloadMode, options);
     if (!ok) {
         // The cause stands on the page before the box says that it failed.
         if (!nameIsSafe) {
-            ReportOnPage(QString::fromStdString("Der Server nennt einen unzulässigen Dateinamen: " + name));
+            ReportOnPage(
+                QString::fromStdString("Der Server nennt einen unzulässigen Dateinamen: " + name));
         } else {
             std::string line = CauseLine(transfer_->LastOutcome());
             // A short body of the wrong size is the server's own refusal text: it says why.
@@ -240,13 +256,15 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
             ReportOnPage(QString::fromStdString(line));
             downloadMayRetry_ = true;
         }
-        UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK, this);
+        UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK,
+                     this);
         // What the server sent instead, typically a short refusal text; a large body that only
         // missed its size is shown in part rather than loaded whole into the memo. The file
         // itself goes: a partial update is never left behind.
         if (nameIsSafe) {
             if (const auto text = ReadFileStart(folder.fd.Get(), name, 1 << 20))
-                ui->Memo1->setPlainText(BreakLongLines(QString::fromStdString(DecodeHostText(*text))));
+                ui->Memo1->setPlainText(
+                    BreakLongLines(QString::fromStdString(DecodeHostText(*text))));
             RemoveBeneath(folder.fd.Get(), name);
         }
     }

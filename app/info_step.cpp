@@ -48,7 +48,8 @@ std::string TWizUpdate::FetchUpdateInfo(const std::string& url) {
         if (HTTP.BytesSoFar() == 0 && now - shown >= std::chrono::milliseconds(250)) {
             shown = now;
             const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - started);
-            SetStatus(QString::fromStdString(WaitingText(host, static_cast<int>(waited.count()))), kNavy);
+            SetStatus(QString::fromStdString(WaitingText(host, static_cast<int>(waited.count()))),
+                      kNavy);
         }
         QCoreApplication::processEvents();
     });
@@ -70,11 +71,16 @@ std::string TWizUpdate::FetchUpdateInfo(const std::string& url) {
     return NormaliseLineBreaks(DecodeHostText(body));
 }
 
-void TWizUpdate::ShowUpdateInfoPrimary() { ShowUpdateInfo(); }
-void TWizUpdate::ShowUpdateInfoAlternative() { ShowUpdateInfo(); }
+void TWizUpdate::ShowUpdateInfoPrimary() {
+    ShowUpdateInfo();
+}
+void TWizUpdate::ShowUpdateInfoAlternative() {
+    ShowUpdateInfo();
+}
 
 void TWizUpdate::ShowUpdateInfo() {
-    const UpdateInfo info = ParseUpdateInfo(FetchUpdateInfo(ServerBaseUrl + "lookforupdateinfo.php"));
+    const UpdateInfo info =
+        ParseUpdateInfo(FetchUpdateInfo(ServerBaseUrl + "lookforupdateinfo.php"));
     if (!info.hasLines)
         return; // the page keeps its states and the memo its text
     if (info.hasUpdateLine) {

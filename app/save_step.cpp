@@ -59,8 +59,10 @@ void TWizUpdate::SaveDownloadedUpdate(const DownloadFolder& folder, const std::s
     SaveDialog1.FileName =
         QString::fromStdString(ReplaceFileExt(target.substr(FolderOf(target).size()), "exe"));
     SaveDialog1.InitialDir = QString::fromStdString(GetUserDocumentsFolder());
-    if (!SaveDialog1.Execute(this))
+    if (!SaveDialog1.Execute(this)) {
+        ReportOnPage(QStringLiteral("Das Update wurde nicht gespeichert: Speichern abgebrochen."));
         return;
+    }
     const std::string chosen = SaveDialog1.FileName.toStdString();
     const std::string into = FolderOf(chosen);
     std::vector<std::string> saved;

@@ -55,14 +55,16 @@ void TransferMeter::Sample(Clock::time_point now, std::int64_t bytes) {
 double TransferMeter::BytesPerSecond() const {
     if (window_.size() < 2)
         return 0;
-    const double seconds = std::chrono::duration<double>(window_.back().at - window_.front().at).count();
+    const double seconds =
+        std::chrono::duration<double>(window_.back().at - window_.front().at).count();
     if (seconds < 0.2)
         return 0;
     return static_cast<double>(window_.back().bytes - window_.front().bytes) / seconds;
 }
 
 int TransferMeter::SecondsWaiting(Clock::time_point now) const {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(now - lastByte_).count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::seconds>(now - lastByte_).count());
 }
 
 std::string ProgressDetailText(int percent, double bytesPerSecond, std::int64_t bytesLeft) {
@@ -79,6 +81,8 @@ std::string WaitingText(const std::string& host, int seconds) {
     return "Verbindung zu " + host + " … " + std::to_string(seconds) + " s";
 }
 
-std::string StallText(int seconds) { return "Keine Daten seit " + std::to_string(seconds) + " s"; }
+std::string StallText(int seconds) {
+    return "Keine Daten seit " + std::to_string(seconds) + " s";
+}
 
 } // namespace vx

@@ -129,6 +129,8 @@ void FailureCausesTest::causeOnThePage_data() {
         << "text"
         << "Die Größe stimmt nicht: erwartet 100.000 Bytes, erhalten 21 Bytes. Antwort des Servers: „Datei nicht gefunden!“";
     QTest::newRow("cancelled by the user") << "cancel" << "Vom Benutzer abgebrochen (nach ";
+    QTest::newRow("size is no number")
+        << "badsize" << "Die Antwort des Servers nennt keine gültige Dateigröße („zwölf“).";
     QTest::newRow("disk full") << "full" << "Die Datei kann nicht geschrieben werden: kein Platz mehr auf dem Datenträger.";
 }
 
@@ -138,7 +140,11 @@ void FailureCausesTest::causeOnThePage() {
     if (fault == QStringLiteral("full"))
         MountSmallTmpfs(fx.Path(QStringLiteral("tmp")));
     const QByteArray body(100000, 'x');
-    TWizUpdate& w = ToInformationPage(QStringLiteral("setup.exe"),
+    if (fault == QStringLiteral("badsize")) {
+        ToInformationPage(QStringLiteral("setup.exe"), body);
+        server->Put("primary", "update.txt", "setup.exe;zwölf;\r\n");
+    }
+    TWizUpdate& w = fault == QStringLiteral("badsize") ? *fx.wizard : ToInformationPage(QStringLiteral("setup.exe"),
                                       fault == QStringLiteral("text") ? QByteArray("Datei nicht gefunden!") : body,
                                       fault == QStringLiteral("size") ? 120000 : (fault == QStringLiteral("text") ? 100000 : -1));
     updserver::Faults faults;
@@ -252,6 +258,8 @@ void FailureCausesTest::saveTellsWhatHappened_data() {
                                          "nicht zulässig, er führt aus dem Zielordner hinaus";
     QTest::newRow("archive saved") << "zip" << ""
                                    << "Gespeichert in %1: update.exe, liesmich.txt";
+    QTest::newRow("save dialog cancelled") << "cancelled" << ""
+                                           << "Das Update wurde nicht gespeichert: Speichern abgebrochen.";
 }
 
 void FailureCausesTest::saveTellsWhatHappened() {
@@ -283,12 +291,18 @@ void FailureCausesTest::saveTellsWhatHappened() {
     UDMessageSeam::setNextAnswer(mrNo); // no install: save instead
     if (!box.isEmpty())
         UDMessageSeam::setNextAnswer(mrOk);
-    TSaveDialog::QueueResult(folder + QStringLiteral("/mein-update.exe"));
+    if (how == QStringLiteral("cancelled"))
+        TSaveDialog::QueueResult(std::nullopt);
+    else
+        TSaveDialog::QueueResult(folder + QStringLiteral("/mein-update.exe"));
     fx.Click("nextBtn");
 
-    const QString expected = line.arg(folder);
+    const QString expected = how == QStringLiteral("cancelled") ? line : line.arg(folder);
     QVERIFY2(ShowsText(fx.wizard.get(), expected), qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
-    if (box.isEmpty()) {
+    if (how == QStringLiteral("cancelled")) {
+        QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    } else if (box.isEmpty()) {
         QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
         QCOMPARE(ReadAll(folder + QStringLiteral("/liesmich.txt")), QByteArray("Neu"));
     } else {
