@@ -13,33 +13,13 @@
 #include "controls/text_sheet.h"
 #include "controls/ud_message.h"
 #include "controls/ud_msg_dlg.h"
+#include "tests/controls/when_modal.h"
 
 using namespace vx;
 
 namespace {
 
-void WhenModal(std::function<void(TUDMsgDlg*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<TUDMsgDlg*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // A window manager activates a new modal dialog; the offscreen platform may not yet.
-        if (!dlg->isActiveWindow()) {
-            dlg->activateWindow();
-            if (!QTest::qWaitForWindowActive(dlg))
-                qWarning("the dialog did not become active");
-        }
-        act(dlg);
-    });
-    timer->start();
-}
 
-// The control that has the keyboard within the dialog (its focus child, active or not yet).
-QWidget* Keyboard(TUDMsgDlg* d) { return d->focusWidget() ? d->focusWidget() : d; }
 
 QAccessibleInterface* Face(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
 

@@ -14,25 +14,12 @@
 #include "controls/text_sheet.h"
 #include "controls/ud_message.h"
 #include "controls/ud_msg_dlg.h"
+#include "tests/controls/when_modal.h"
 
 using namespace vx;
 
 namespace {
 
-// Runs `act` on the dialog as soon as it is shown modally.
-void WhenModal(std::function<void(TUDMsgDlg*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<TUDMsgDlg*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dlg);
-    });
-    timer->start();
-}
 
 const QString kQuestion =
     QStringLiteral("Download war erfolgreich.\r\n\r\nUpdate jetzt installieren?");
