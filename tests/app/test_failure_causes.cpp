@@ -50,6 +50,8 @@ class FailureCausesTest : public QObject {
   private slots:
     void init();
     void cleanup();
+    void informationPageNamesTheCause_data();
+    void informationPageNamesTheCause();
     void causeOnThePage_data();
     void causeOnThePage();
     void stallIsNamedAndTheCounterMatchesTheDisk();
@@ -114,6 +116,27 @@ void FailureCausesTest::ClickWhenArriving(QAbstractButton* button) {
         QTest::mouseClick(button, Qt::LeftButton);
     });
     timer->start();
+}
+
+void FailureCausesTest::informationPageNamesTheCause_data() {
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("connection refused")
+        << QByteArray("http://127.0.0.1:1") << "Der Server 127.0.0.1 ist nicht erreichbar: die Verbindung wurde abgewiesen.";
+    QTest::newRow("name not found") << QByteArray("http://vx-nirgends.invalid")
+                                    << "Der Server vx-nirgends.invalid ist nicht erreichbar: der Name wurde nicht gefunden.";
+}
+
+void FailureCausesTest::informationPageNamesTheCause() {
+    QFETCH(QByteArray, host);
+    QFETCH(QString, cause);
+    qputenv("VEXTUPDATE_PRIMARY_HOST", host);
+    fx.WriteHostProgram(QStringLiteral("4.5.0.12"));
+    fx.Open(QString());
+    fx.Click("nextBtn");
+    // The specified words, then the cause, on the status line of the visible page.
+    QVERIFY2(VisibleTexts(fx.wizard.get()).contains(QStringLiteral("Fehler beim Verbindungsversuch! ") + cause),
+             qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
 }
 
 void FailureCausesTest::causeOnThePage_data() {
