@@ -28,24 +28,10 @@ server_pid="" wiz_pid="" wm_pid="" bus_pid="" a11y_pid="" XD_XVFB_PID=""
 rm -rf "$screens"
 mkdir -p "$screens"
 
-cleanup() {
-  local rc=$?
-  if [ $rc -ne 0 ]; then
-    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
-    echo "--- wizard output" >&2; cat "$work/wizard.log" >&2 2>/dev/null
-    echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
-    echo "--- accessibility bus output" >&2; cat "$work/a11y.log" >&2 2>/dev/null
-  fi
-  xd_stop "$wiz_pid"
-  xd_stop "$server_pid"
-  xd_stop "$a11y_pid" # ends the accessibility bus it started, and with it the registry
-  xd_stop "$bus_pid"
-  xd_stop "$wm_pid"
-  xd_stop "$XD_XVFB_PID"
-  rm -rf "$work"
-  exit $rc
-}
-trap cleanup EXIT
+XD_LOGS="wizard:wizard.log server:server.log accessibility_bus:a11y.log"
+# Stopping the launcher ends the accessibility bus it started, and with it the registry.
+XD_STOP="wiz_pid server_pid a11y_pid bus_pid wm_pid XD_XVFB_PID"
+trap xd_finish EXIT
 trap 'exit 1' INT TERM
 
 # --- the server, the signed update with its recording installer, the host folder

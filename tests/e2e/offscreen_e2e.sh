@@ -23,22 +23,9 @@ server_pid="" wiz_pid="" wm_pid="" XD_XVFB_PID=""
 rm -rf "$screens"
 mkdir -p "$screens"
 
-cleanup() {
-  local rc=$?
-  if [ $rc -ne 0 ]; then
-    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
-    echo "--- wizard output" >&2; cat "$work/wizard.log" >&2 2>/dev/null
-    echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
-    echo "--- window manager output" >&2; cat "$work/openbox.log" >&2 2>/dev/null
-  fi
-  xd_stop "$wiz_pid"
-  xd_stop "$server_pid"
-  xd_stop "$wm_pid"
-  xd_stop "$XD_XVFB_PID"
-  rm -rf "$work"
-  exit $rc
-}
-trap cleanup EXIT
+XD_LOGS="wizard:wizard.log server:server.log window_manager:openbox.log"
+XD_STOP="wiz_pid server_pid wm_pid XD_XVFB_PID"
+trap xd_finish EXIT
 trap 'exit 1' INT TERM
 
 # --- a primary channel whose update is about 1 MiB that cannot be compressed, sent slowly

@@ -26,20 +26,9 @@ server_pid="" wiz_pid="" XD_XVFB_PID=""
 rm -rf "$screens"
 mkdir -p "$screens"
 
-cleanup() {
-  local rc=$?
-  if [ $rc -ne 0 ]; then
-    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
-    echo "--- wizard output" >&2; cat "$work/wizard.log" >&2 2>/dev/null
-    echo "--- server output" >&2; cat "$work/server.log" >&2 2>/dev/null
-  fi
-  xd_stop "$wiz_pid"
-  xd_stop "$server_pid"
-  xd_stop "$XD_XVFB_PID"
-  rm -rf "$work"
-  exit $rc
-}
-trap cleanup EXIT
+XD_LOGS="wizard:wizard.log server:server.log"
+XD_STOP="wiz_pid server_pid XD_XVFB_PID"
+trap xd_finish EXIT
 trap 'exit 1' INT TERM
 
 # --- the update server's channels

@@ -31,6 +31,26 @@ xd_stop() {
   return 0
 }
 
+# The end of a walk, for `trap xd_finish EXIT`: after a failure a picture of the screen and the
+# logs that XD_LOGS names ("title:file" pairs below $work, "_" in a title read as a blank); then
+# the processes whose ids the variables named in XD_STOP hold are stopped, in that order, and
+# $work goes. Keeps the walk's exit status.
+xd_finish() {
+  local rc=$? entry title name
+  if [ $rc -ne 0 ]; then
+    [ -n "${DISPLAY:-}" ] && xd_shot root "$screens/failure.png"
+    for entry in ${XD_LOGS:-}; do
+      title=${entry%%:*}
+      echo "--- ${title//_/ } output" >&2; cat "$work/${entry#*:}" >&2 2>/dev/null
+    done
+  fi
+  for name in ${XD_STOP:-}; do
+    xd_stop "${!name:-}"
+  done
+  rm -rf "$work"
+  exit $rc
+}
+
 xd_start_xvfb() {
   local n tries=0
   while [ $tries -lt 20 ]; do
