@@ -239,34 +239,32 @@ bool TWizUpdate::DownloadUpdate(const std::string& url, const DownloadFolder& fo
     const bool ok = nameIsSafe && transfer_->DownloadFileAt(url, folder.fd.Get(), folder.path, name,
                                                             expectedSize, DownloadMode, options);
     if (!ok) {
-        // The cause stands on the page before the box says that it failed.
+        // The cause stands on the page before the box says that it failed. What the server
+        // sent instead, typically a short refusal text, goes to the memo; a large body that only
+        // missed its size is shown in part rather than loaded whole. The file itself goes: a
+        // partial update is never left behind.
+        std::optional<std::string> sent;
         if (!nameIsSafe) {
             ReportOnPage(
                 QString::fromStdString("Der Server nennt einen unzulässigen Dateinamen: " + name));
         } else {
+            sent = ReadFileStart(folder.fd.Get(), name, 1 << 20);
+            RemoveBeneath(folder.fd.Get(), name);
             std::string line = CauseLine(transfer_->LastOutcome());
             // A short body of the wrong size is the server's own refusal text: it says why.
-            if (transfer_->LastOutcome().cause == TransferCause::SizeMismatch &&
-                transfer_->LastOutcome().received <= 200)
-                if (const auto text = ReadFileStart(folder.fd.Get(), name, 200)) {
-                    const std::string said = ShortServerText(DecodeHostText(*text));
-                    if (!said.empty())
-                        line += " Antwort des Servers: „" + said + "“";
-                }
+            if (sent && transfer_->LastOutcome().cause == TransferCause::SizeMismatch &&
+                transfer_->LastOutcome().received <= 200) {
+                const std::string said = ShortServerText(DecodeHostText(*sent));
+                if (!said.empty())
+                    line += " Antwort des Servers: „" + said + "“";
+            }
             ReportOnPage(QString::fromStdString(line));
             downloadMayRetry_ = true;
         }
         UDMessageDlg(QStringLiteral("Der Download vom Server war nicht erfolgreich!"), 2, mbOK,
                      this);
-        // What the server sent instead, typically a short refusal text; a large body that only
-        // missed its size is shown in part rather than loaded whole into the memo. The file
-        // itself goes: a partial update is never left behind.
-        if (nameIsSafe) {
-            if (const auto text = ReadFileStart(folder.fd.Get(), name, 1 << 20))
-                ui->Memo1->setPlainText(
-                    BreakLongLines(QString::fromStdString(DecodeHostText(*text))));
-            RemoveBeneath(folder.fd.Get(), name);
-        }
+        if (sent)
+            ui->Memo1->setPlainText(BreakLongLines(QString::fromStdString(DecodeHostText(*sent))));
     }
     return ok;
 }

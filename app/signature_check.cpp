@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "app/cause_text.h"
 #include "app/memo_text.h"
 #include "app/signature_binding.h"
 #include "app/wizupdate.h"
@@ -39,6 +40,12 @@ std::optional<std::string> ReadSignature(int folder, const std::string& name) {
     return platform::ReadStart(fd.Get(), kMaxSignatureText + 1);
 }
 
+// The server answered, but with no signature: a refusal status or a body too large to be one.
+bool MeansNoSignature(TransferCause cause) {
+    return cause == TransferCause::None || cause == TransferCause::HttpStatus ||
+           cause == TransferCause::TooLarge || cause == TransferCause::SizeMismatch;
+}
+
 } // namespace
 
 void RemoveBeneath(int folder, const std::string& name) {
@@ -46,8 +53,8 @@ void RemoveBeneath(int folder, const std::string& name) {
         ::unlinkat(place->folder.Get(), place->leaf.c_str(), 0);
 }
 
-SignatureGate TWizUpdate::FetchSignature(const std::string& requestName, const DownloadFolder& folder,
-                                         const std::string& name) {
+SignatureGate TWizUpdate::FetchSignature(const std::string& requestName,
+                                         const DownloadFolder& folder, const std::string& name) {
     SignatureGate gate;
     const PublisherKey key = LoadPublisherKey(programFolder_.toStdString());
     if (!key.Required())
@@ -74,6 +81,12 @@ SignatureGate TWizUpdate::FetchSignature(const std::string& requestName, const D
     const std::optional<std::string> text =
         fetched ? ReadSignature(folder.fd.Get(), signatureName) : std::nullopt;
     RemoveBeneath(folder.fd.Get(), signatureName); // read once; nothing else uses it
+    if (!fetched && !MeansNoSignature(transfer_->LastOutcome().cause)) {
+        // The request itself failed (cancelled, server gone, cut, disk full): that is what the
+        // user is told, not that the publisher signed nothing.
+        gate.refusal = CauseLine(transfer_->LastOutcome());
+        return gate;
+    }
     if (!text || !StartsLikeSignature(*text)) {
         gate.refusal = MissingSignatureMemoLine();
         return gate;

@@ -332,7 +332,7 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         };
         BeginMeter(url, ExpectedSize > 0);
         const bool got = HTTP.Get(url, sink);
-        RefreshDisplay(true);
+        RefreshDisplay(true); // the end: a complete body stands at 100 in the bar as in the label
         EndMeter();
         outcome_ = HTTP.LastOutcome();
         outcome_.silentSeconds = meter_.SecondsWaiting(TransferMeter::Clock::now());
@@ -367,12 +367,6 @@ bool TUpDownLoadForm::DownloadFileAt(const std::string& url, int folder,
         } else if (n == -2 && outcome_.cause == TransferCause::None) {
             outcome_.cause = TransferCause::WriteFailed;
             outcome_.osError = errno;
-        }
-        if (ExpectedSize > 0) {
-            // The display refreshes only every few work events: the end is shown here, so a
-            // complete body stands at 100 in the bar as in the label.
-            ShowProgressText(n < 0 ? 0 : n);
-            ProgressBar1->setValue(n < 0 ? 0 : ProgressPercent(n, ExpectedSize));
         }
         if (isVisible())
             hide();

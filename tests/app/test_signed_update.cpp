@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/save_dialog.h"
@@ -49,6 +50,7 @@ class SignedUpdateTest : public QObject {
     void unusableKeyFileRefusesEveryUpdate();
     void refusedFilesAreNeverOfferedForSaving();
     void oversizedSignatureReplyIsNoSignature();
+    void failedSignatureRequestTellsItsCause();
 
   private:
     // Serves `name` with `body` and, unless `signature` is null, "<name>.minisig"; walks to the
@@ -265,6 +267,38 @@ void SignedUpdateTest::oversizedSignatureReplyIsNoSignature() {
     QCOMPARE(Memo(), kMissing);
     QVERIFY(ShowsText(fx.wizard.get(), kMissing));
     QVERIFY(QString::fromStdString(server->Log().back().target).contains(QStringLiteral("update.zip.minisig")));
+    QCOMPARE(QDir(DownloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+void SignedUpdateTest::failedSignatureRequestTellsItsCause() {
+    // The user cancels while the signature is on its way: that is what the page says, not that
+    // the publisher signed nothing.
+    fx.WriteFile(QStringLiteral("vextupdate.pub"), QByteArray::fromStdString(keys.PublicKeyText("publisher")));
+    server->Put("primary", "files/update.zip.minisig", "untrusted comment: x\n" + std::string(4000, 'A'));
+    updserver::Faults slow;
+    slow.dripChunk = 8;
+    slow.dripDelayMs = 20;
+    auto* watch = new QTimer(this);
+    watch->setInterval(10);
+    connect(watch, &QTimer::timeout, this, [this, watch] {
+        const auto log = server->Log();
+        if (log.empty() || log.back().target.find("update.zip.minisig") == std::string::npos ||
+            fx.transfer->HTTP.BytesSoFar() == 0)
+            return;
+        watch->stop();
+        watch->deleteLater();
+        fx.transfer->SpeedButton1->click();
+    });
+    watch->start();
+    UDMessageSeam::setNextAnswer(mrOk);
+    WalkToDownload(fx, *server, QStringLiteral("update.zip"), "PK update", QStringLiteral("4.6.0.3"),
+                   [&] { server->SetFaults(slow); });
+    server->SetFaults({});
+    QCOMPARE(UDMessageSeam::calls().size(), std::size_t{1});
+    QCOMPARE(UDMessageSeam::calls()[0].msg, kFailed);
+    QVERIFY2(Memo().startsWith(QStringLiteral("Vom Benutzer abgebrochen (nach ")), qPrintable(Memo()));
+    QVERIFY(ShowsText(fx.wizard.get(), QStringLiteral("Vom Benutzer abgebrochen (nach ")));
+    QVERIFY(!ShowsText(fx.wizard.get(), kMissing));
     QCOMPARE(QDir(DownloadFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
