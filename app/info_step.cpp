@@ -41,15 +41,15 @@ std::string TWizUpdate::FetchUpdateInfo(const std::string& url) {
     QCoreApplication::processEvents();
     // While no byte came, the status line says whom the wizard waits for and how long.
     const std::string host = HostOfUrl(url);
-    const auto started = std::chrono::steady_clock::now();
-    auto shown = started;
+    TransferMeter meter;
+    meter.Start(TransferMeter::Clock::now());
+    auto shown = TransferMeter::Clock::now();
     HTTP.SetPumpHandler([&] {
-        const auto now = std::chrono::steady_clock::now();
-        if (HTTP.BytesSoFar() == 0 && now - shown >= std::chrono::milliseconds(250)) {
+        const auto now = TransferMeter::Clock::now();
+        meter.Sample(now, HTTP.BytesSoFar());
+        if (!meter.AnyByte() && now - shown >= std::chrono::milliseconds(250)) {
             shown = now;
-            const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - started);
-            SetStatus(QString::fromStdString(WaitingText(host, static_cast<int>(waited.count()))),
-                      kNavy);
+            SetStatus(QString::fromStdString(WaitingText(host, meter.SecondsWaiting(now))), kNavy);
         }
         QCoreApplication::processEvents();
     });

@@ -210,6 +210,9 @@ void TWizUpdate::SetPageState(int page) {
 
 void TWizUpdate::SetStatus(const QString& text, const QColor& /*color*/) {
     ui->Statusline->setText(text);
+    // A line longer than the field shows its start ("Fehler beim Verbindungsversuch! …"), not
+    // its end, which is where a line edit puts the cursor after setText.
+    ui->Statusline->setCursorPosition(0);
 }
 
 void TWizUpdate::ReportOnPage(const QString& line) {

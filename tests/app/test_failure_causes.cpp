@@ -137,6 +137,10 @@ void FailureCausesTest::informationPageNamesTheCause() {
     // The specified words, then the cause, on the status line of the visible page.
     QVERIFY2(VisibleTexts(fx.wizard.get()).contains(QStringLiteral("Fehler beim Verbindungsversuch! ") + cause),
              qPrintable(VisibleTexts(fx.wizard.get()).join(QStringLiteral(" | "))));
+    // The line is longer than the field: its start is what shows, not its last words.
+    QLineEdit* status = fx.Edit("Statusline");
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) > status->width());
+    QCOMPARE(status->cursorPosition(), 0);
 }
 
 void FailureCausesTest::causeOnThePage_data() {
