@@ -227,9 +227,15 @@ void WizardAccessTest::treeOnEveryPage() {
     QCOMPARE(ByName(tree, QStringLiteral("Update-Version"))->value, QStringLiteral("4.6.0.3"));
     QCOMPARE(ByName(tree, QStringLiteral("Update-Informationen"), QAccessible::EditableText)->value, QStringLiteral("Neu: Grün für Jürgen"));
     const Node* status = ByName(tree, QStringLiteral("Status"));
-    QVERIFY(status && !status->focusable);
+    QVERIFY(status);
     QCOMPARE(status->value, QStringLiteral("OK"));
     QCOMPARE(UnnamedFocusable(tree), QStringList());
+    // A click may put the focus there (to copy a failure's text); Tab never does.
+    for (int i = 0; i < 12; ++i) {
+        Key(Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != fx.Edit("Statusline"));
+    }
+    fx.Edit("aktver2ed")->setFocus();
 
     // Page 2: the progress complete under the install question, which is heard in full and
     // answered through the button's press action.

@@ -10,6 +10,7 @@ XD_FINISH=(512 358)  # "Fertig" / "Beenden"
 XD_VERSION_EDIT=(387 137)  # page 0: "Aktuelle Version" field
 XD_OFFERED_EDIT=(403 133)  # information page: "Update-Version" field
 XD_INFO_MEMO=(379 253)     # information page: the information text
+XD_STATUS_LINE=(198 322)   # information page: the status line below the text
 
 xd_fail() {
   echo "FAIL: $*" >&2

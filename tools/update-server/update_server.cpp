@@ -320,6 +320,12 @@ bool UpdateServer::Start(const std::string& host, int port) {
         return false;
     }
     server_->set_keep_alive_timeout(1);
+    // A client that pauses mid-request keeps its connection for a minute, as common servers
+    // allow, not the library's 5 s: the wizard under wine paints its first pages between the
+    // steps of a TLS handshake, and on a busy machine that pause passed 5 s and the server
+    // dropped the handshake.
+    server_->set_read_timeout(60, 0);
+    server_->set_write_timeout(60, 0);
     auto impl = impl_;
     server_->Get(".*", [impl](const httplib::Request& req, httplib::Response& res) {
         impl->Handle(req, res);

@@ -23,14 +23,16 @@
 # https:       the primary walk over HTTPS with Schannel: the server's certificate (for
 #              "localhost") comes from a CA made now, which CURL_CA_BUNDLE names.
 # untrusted:   the same, but the server's certificate comes from another CA: the information
-#              request is refused, the page keeps "---" and nothing is offered.
+#              request is refused, the page keeps "---", nothing is offered, and the status
+#              line says that the secure connection failed.
 # alternative: host 4.49.0.0 (the version resource of vextorin4.exe picks the alternative
 #              channel), the server offers the same version: "Keine neue Version gefunden!",
 #              Finish closes the wizard (exit 0) without restarting the caller.
 # finish:      host 4.5.0.12, the server answers "-" (no update for this installation): Finish
 #              becomes "Beenden", and clicking it starts the caller, a real Windows program,
 #              with its argument; the wizard ends with 0.
-# Screenshots of every page stay in SCREENS/<scenario>/.
+# Screenshots of every page stay in SCREENS/<scenario>/. VX_WINEDEBUG, when set, is the wizard's
+# WINEDEBUG (e.g. "-all,err+all,warn+secur32" to see why a handshake failed).
 set -uo pipefail
 
 [ $# -eq 6 ] || {
@@ -137,7 +139,7 @@ xd_start_xvfb
 # --- a fresh prefix in German; both Windows programs write their lines into one record file
 # shellcheck source=../../../scripts/wine-locale disable=SC1091
 source "$root/scripts/wine-locale"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$work/prefix" WINEDEBUG=${VX_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
 "$root/scripts/wine-prefix" "$WINEPREFIX" || xd_fail "scripts/wine-prefix"
 # The user's temporary and documents folders where an umlaut is in every path.
 user_dir="$WINEPREFIX/drive_c/users/Jürgen"
@@ -223,6 +225,9 @@ if [ "$scenario" = untrusted ]; then
   [ "$text" = --- ] || xd_fail "offered version shows '$text' although the certificate is not trusted"
   text=$(xd_copy_text "$win" "${XD_INFO_MEMO[@]}")
   [ "$text" = --- ] || xd_fail "information text is '$text' although the certificate is not trusted"
+  text=$(xd_copy_text "$win" "${XD_STATUS_LINE[@]}")
+  [[ $text == *"Die sichere Verbindung zu localhost ist fehlgeschlagen"* ]] ||
+    xd_fail "the status line says '$text', not why the connection failed"
   xd_settled_shot "$win" "$screens/page1-nicht-vertrauenswuerdig.png"
   pass "a server certificate from an unknown CA was refused over Schannel; nothing was offered"
 fi
@@ -258,7 +263,7 @@ if [ "$scenario" = finish ]; then
 fi
 
 text=$(xd_wait_text "$win" "${XD_INFO_MEMO[@]}" "Neu: Diagramme"$'\n'"Neu: Export nach CSV" 20) ||
-  xd_fail "information text is '$text'"
+  xd_fail "information text is '$text', the status line says '$(xd_copy_text "$win" "${XD_STATUS_LINE[@]}")'"
 text=$(xd_copy_text "$win" "${XD_OFFERED_EDIT[@]}")
 [ "$text" = 4.6.0.3 ] || xd_fail "offered version shows '$text'"
 xd_settled_shot "$win" "$screens/page1-informationen.png"
