@@ -20,6 +20,7 @@
 #include "platform/admin.h"
 #include "server_fixture.h"
 #include "tests/app/wizard_fixture.h"
+#include "tests/controls/when_modal.h"
 #include "transfer/updownload_form.h"
 
 using namespace vx;
@@ -92,20 +93,7 @@ struct DialogHeard {
 
 // Runs `act` once a message dialog is shown modally, after noting what a reader gets from it.
 void WhenAsked(DialogHeard& heard, std::function<void(TUDMsgDlg*)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, &heard] {
-        auto* dlg = qobject_cast<TUDMsgDlg*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        // A window manager activates a new modal dialog; the offscreen platform has none.
-        if (!dlg->isActiveWindow()) {
-            dlg->activateWindow();
-            if (!QTest::qWaitForWindowActive(dlg))
-                qWarning("the dialog did not become active");
-        }
+    WhenModal([&heard, act](TUDMsgDlg* dlg) {
         QAccessibleInterface* face = QAccessible::queryAccessibleInterface(dlg);
         heard.title = face->text(QAccessible::Name);
         heard.description = face->text(QAccessible::Description);
@@ -115,7 +103,6 @@ void WhenAsked(DialogHeard& heard, std::function<void(TUDMsgDlg*)> act) {
         heard.focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         act(dlg);
     });
-    timer->start();
 }
 
 // A key as the keyboard sends it: to the widget with the focus.
