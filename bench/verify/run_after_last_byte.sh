@@ -7,25 +7,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 mib=${2:-512}
 reps=${3:-5}
-work=$(mktemp -d /tmp/vxbench-XXXXXX)
-server_pid=
-cleanup() {
-  [[ -n $server_pid ]] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkdir -p "$work/root/primary/files" "$work/out"
-echo quilmar > "$work/root/primary/password.txt"
-file="$work/root/primary/files/update.zip"
-head -c "$((mib * 1024 * 1024))" /dev/urandom > "$file"
+# shellcheck source=../served_file.sh disable=SC1091
+source "$here/../served_file.sh"
+bench_served_file "$build" "$mib" update.zip
 minisign -G -W -p "$work/key.pub" -s "$work/key.sec" >/dev/null
 "$here/../../tools/sign-update" --key "$work/key.sec" --version 4.6.0.3 "$file" >/dev/null
-"$build/tools/update-server/update-server" --root "$work/root" --port-file "$work/port" >/dev/null &
-server_pid=$!
-for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
-port=$(cat "$work/port")
-url="http://127.0.0.1:$port/updating/php/getupdatefile.php?Tpw=quilmar&Tfname=update.zip&TToken=patcher-3-57"
+bench_start_server
 echo "file: ${mib} MiB"
 "$build/bench/verify/bench_after_last_byte" --url "$url" --size "$((mib * 1024 * 1024))" \
   --dir "$work/out" --sig "$file.minisig" --pub "$work/key.pub" --name update.zip \
