@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the benchmarks that download a file over HTTP from update-server on 127.0.0.1.
 #
 #   bench_served_file BUILD MIB NAME  a work folder under /tmp (removed at exit, with the server)
@@ -27,5 +28,6 @@ bench_start_server() {
   for _ in $(seq 100); do [[ -s $work/port ]] && break; sleep 0.05; done
   local port
   port=$(cat "$work/port")
+  # shellcheck disable=SC2034 # read by the script that sources this file
   url="http://127.0.0.1:$port/updating/php/getupdatefile.php?Tpw=quilmar&Tfname=$bench_name&TToken=patcher-3-57"
 }

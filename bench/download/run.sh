@@ -6,7 +6,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 mib=${2:-512}
 reps=${3:-5}
-# shellcheck source=../served_file.sh disable=SC1091
+# shellcheck source=../served_file.sh
 source "$here/../served_file.sh"
 bench_served_file "$build" "$mib" big.bin
 bench_start_server
