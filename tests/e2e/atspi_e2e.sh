@@ -45,12 +45,8 @@ host="$work/host"
 cp "$wizard" "$host/vextupdate"
 cp "$work/publisher.pub" "$host/vextupdate.pub"
 
-mkdir -p "$work/tmp" "$work/home" "$work/run"
-chmod 700 "$work/run"
-export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
-export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
-unset http_proxy HTTP_PROXY AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
+xd_wizard_env "$work" "$port"
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
 
 # --- the desktop: X, a window manager, a session bus and the accessibility bus on it
 xd_start_xvfb

@@ -42,12 +42,7 @@ host="$work/host"
 "$samplehost" "$host" --version 4.5.0.12 >/dev/null || xd_fail "make-sample-host"
 cp "$wizard" "$host/vextupdate"
 
-mkdir -p "$work/tmp" "$work/home" "$work/run"
-chmod 700 "$work/run"
-export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
-export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
-unset http_proxy HTTP_PROXY
+xd_wizard_env "$work" "$port"
 
 xd_start_xvfb
 xd_start_openbox "$work/openbox.log"

@@ -49,12 +49,7 @@ caller_record="$work/caller-record.txt"
 printf '#!/bin/sh\necho "$*" >>"%s"\n' "$caller_record" >"$work/caller.exe"
 chmod 755 "$work/caller.exe"
 
-mkdir -p "$work/tmp" "$work/home" "$work/run"
-chmod 700 "$work/run"
-export TMPDIR="$work/tmp" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
-export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$port"
-export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$port"
-unset http_proxy HTTP_PROXY
+xd_wizard_env "$work" "$port"
 
 xd_start_xvfb
 "$host/vextupdate" "$work/caller.exe/abc" >"$work/wizard.log" 2>&1 &

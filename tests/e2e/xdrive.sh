@@ -200,6 +200,18 @@ xd_sign() {
     --version "${3:-4.6.0.3}" "$2" >/dev/null || xd_fail "sign-update"
 }
 
+# The wizard's surroundings for a Linux walk: its own temporary, home and runtime folders below
+# WORK, the X platform, both channels pointed at the stand-in server on PORT, no proxy from the
+# caller's environment. xd_wizard_env WORK PORT
+xd_wizard_env() {
+  mkdir -p "$1/tmp" "$1/home" "$1/run"
+  chmod 700 "$1/run"
+  export TMPDIR="$1/tmp" HOME="$1/home" XDG_RUNTIME_DIR="$1/run" QT_QPA_PLATFORM=xcb
+  export VEXTUPDATE_PRIMARY_HOST="http://127.0.0.1:$2"
+  export VEXTUPDATE_ALTERNATIVE_HOST="http://127.0.0.1:$2"
+  unset http_proxy HTTP_PROXY
+}
+
 # Starts the server on ROOT with its log in WORK/server.log; sets server_pid and port.
 # xd_start_server SERVER ROOT WORK [SERVER OPTIONS...]
 xd_start_server() {
