@@ -28,11 +28,6 @@ using namespace vx;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString kRetry = QStringLiteral("Weiter versucht den Download erneut.");
 
 // The first number of "Übertragen:     30.000 von    100.000".

@@ -31,11 +31,6 @@ namespace {
 
 constexpr uid_t kNobody = 65534;
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs a shell script as `nobody` (otherUser) or as ourselves; true when it exited with 0.
 bool Plant(const QString& script, bool otherUser) {
     const QByteArray text = ("set -e\n" + script).toLocal8Bit();

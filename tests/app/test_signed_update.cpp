@@ -24,11 +24,6 @@ using namespace vx;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString kFailed = QStringLiteral("Der Download vom Server war nicht erfolgreich!");
 const QString kMissing = QStringLiteral("Keine Signatur zum Update gefunden: das Update wird nicht verwendet.");
 const QString kInvalid = QStringLiteral("Die Signatur des Updates ist ung\u00fcltig: das Update wird nicht verwendet.");

@@ -21,11 +21,6 @@ using namespace vx;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray Noise(int size) {
     QByteArray bytes(size, '\0');
     QRandomGenerator rng(11);

@@ -27,11 +27,6 @@ using namespace vx;
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray RecordArgsBytes() { return ReadAll(QStringLiteral(VX_RECORD_ARGS)); }
 
 } // namespace

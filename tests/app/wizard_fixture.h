@@ -21,6 +21,12 @@
 #include "transfer/proxy_info.h"
 #include "transfer/updownload_form.h"
 
+// A whole file's bytes; none when it cannot be read.
+inline QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 class QLabel;
 class QLineEdit;
 class QToolButton;
