@@ -33,12 +33,17 @@ for ca in ca rogue; do
     -subj "/CN=Vextupdate test $ca" -addext basicConstraints=critical,CA:TRUE \
     -addext keyUsage=critical,keyCertSign 2>/dev/null || fail "openssl: $ca"
 done
-openssl req -new -newkey rsa:2048 -nodes -keyout "$keys/pub.key" -out "$keys/pub.csr" \
-  -subj "/CN=Vextorin Testherausgeber/O=Vextorin" 2>/dev/null || fail "openssl: request"
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n' \
-  >"$keys/pub.ext"
-openssl x509 -req -in "$keys/pub.csr" -CA "$keys/ca.pem" -CAkey "$keys/ca.key" -CAcreateserial \
-  -days 2 -out "$keys/pub.pem" -extfile "$keys/pub.ext" 2>/dev/null || fail "openssl: certificate"
+# issue NAME SUBJECT USAGE: KEYS/NAME.key and KEYS/NAME.pem, a leaf certificate from the test CA
+# for that extended key usage.
+issue() {
+  openssl req -new -newkey rsa:2048 -nodes -keyout "$keys/$1.key" -out "$keys/$1.csr" \
+    -subj "$2" 2>/dev/null || fail "openssl: $1 request"
+  printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=%s\n' "$3" \
+    >"$keys/$1.ext"
+  openssl x509 -req -in "$keys/$1.csr" -CA "$keys/ca.pem" -CAkey "$keys/ca.key" -CAcreateserial \
+    -days 2 -out "$keys/$1.pem" -extfile "$keys/$1.ext" 2>/dev/null || fail "openssl: $1 certificate"
+}
+issue pub "/CN=Vextorin Testherausgeber/O=Vextorin" codeSigning
 printf 'Kennwort für Grün\n' >"$keys/password"
 openssl pkcs12 -export -inkey "$keys/pub.key" -in "$keys/pub.pem" -certfile "$keys/ca.pem" \
   -out "$keys/pub.p12" -passout "file:$keys/password" || fail "openssl: pkcs12"
@@ -98,12 +103,7 @@ printf 'falsch\n' >"$keys/wrong"
 diff -r "$work/before" "$copy" >/dev/null || fail "a failed signing changed files"
 
 # With a time stamp from a service the publisher's CA also certified.
-openssl req -new -newkey rsa:2048 -nodes -keyout "$keys/tsa.key" -out "$keys/tsa.csr" \
-  -subj "/CN=Vextupdate test time stamps" 2>/dev/null || fail "openssl: TSA request"
-printf 'basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=critical,timeStamping\n' \
-  >"$keys/tsa.ext"
-openssl x509 -req -in "$keys/tsa.csr" -CA "$keys/ca.pem" -CAkey "$keys/ca.key" -CAcreateserial \
-  -days 2 -out "$keys/tsa.pem" -extfile "$keys/tsa.ext" 2>/dev/null || fail "openssl: TSA certificate"
+issue tsa "/CN=Vextupdate test time stamps" critical,timeStamping
 echo 01 >"$keys/tsa.serial"
 cat >"$keys/tsa.cnf" <<CNF
 [ tsa ]
